@@ -1,0 +1,57 @@
+// A record of the TPS tree (key bytes followed by data bytes), the order of record keys,
+// the key builders of every record kind, and the byte-order helpers of the format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vorka::tps {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
+
+// A record of record length L = bytes.size() (0..15093) whose first keyLength bytes
+// (keyLength <= L) are its key; the rest is its data part. Only the key orders records.
+struct Record {
+  Bytes bytes;
+  std::uint16_t keyLength = 0;
+
+  [[nodiscard]] std::size_t length() const { return bytes.size(); }
+  [[nodiscard]] ByteSpan key() const { return ByteSpan(bytes).first(keyLength); }
+  [[nodiscard]] ByteSpan data() const { return ByteSpan(bytes).subspan(keyLength); }
+
+  friend bool operator==(const Record&, const Record&) = default;
+};
+
+// Builds a record from its key and data part. REQUIRES: key.size() <= 0xFFFF.
+Record makeRecord(ByteSpan key, ByteSpan data = {});
+
+// Unsigned byte-wise comparison; on a common prefix the shorter key is the smaller.
+// Returns <0, 0 or >0.
+[[nodiscard]] int compareKeys(ByteSpan a, ByteSpan b);
+
+// Byte-order helpers. REQUIRE: the span holds the bytes read or written.
+[[nodiscard]] std::uint16_t getLittle16(ByteSpan bytes);
+[[nodiscard]] std::uint32_t getLittle32(ByteSpan bytes);
+[[nodiscard]] std::uint32_t getBig32(ByteSpan bytes);
+void putLittle16(std::uint8_t* out, std::uint16_t value);
+void putLittle32(std::uint8_t* out, std::uint32_t value);
+void putBig32(std::uint8_t* out, std::uint32_t value);
+
+// Key builders; each returns the key bytes of the record kind named (see tps/format.h).
+// Table and record numbers are big-endian so that byte order is numeric order.
+Bytes tablePrefix(std::uint32_t table, std::uint8_t kind);         // table + kind (5 bytes)
+Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber);    // table, F3, record (9)
+Bytes statisticsKey(std::uint32_t table, std::uint8_t which);      // table, F6, F3 or key no. (6)
+Bytes definitionKey(std::uint32_t table, std::uint16_t block);     // table, FA, block LE (7)
+Bytes collationKey(std::uint32_t table);                           // table, FB, 01 (6)
+Bytes memoKey(std::uint32_t table, std::uint32_t recordNumber, std::uint8_t memo,
+              std::uint16_t sequence);                             // table, FC, rec, memo, seq BE (12)
+// FE followed by `name` as given; the caller passes the name already in upper case.
+Bytes tableNameKey(std::string_view name);
+Bytes transactionMarkerKey();  // the single byte FF
+
+}  // namespace vorka::tps
