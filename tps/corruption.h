@@ -9,29 +9,27 @@ namespace vorka::tps {
 enum CorruptionStatus : int {
   kNoCorruption = 0,
   // Statuses of the format.
-  kRecordTooLong = 824,             // a record longer than 15093 bytes would be built
-  kNumberExhausted = 1173,          // a number above FDFFFFFF would be issued
-  kChangeWithoutWrite = 1194,       // the tree would be changed by an operation that does not write
-  kStoredSizeNotClass = 1477,       // a page's StoredSize does not fit the class of its region
-  kRecordAreaMismatch = 1602,       // a record area (or its compressed form) does not decode to FullSize
-  kEncodedAboveEstimate = 1659,     // an encoded page is larger than its size estimate
-  kEncodedTooLarge = 1678,          // an encoded page is larger than 15104 bytes
-  kPageInNoRegion = 1735,           // a page number lies in no class region
-  kShortRead = 2172,                // a page or header could not be read in full
-  kReadFailed = 2277,               // reading failed
-  kSeekFailed = 2341,               // positioning in the file failed
+  kRecordTooLong = 824,          // a record longer than 15093 bytes would be built
+  kNumberExhausted = 1173,       // a number above FDFFFFFF would be issued
+  kChangeWithoutWrite = 1194,    // the tree would be changed by an operation that does not write
+  kStoredSizeNotClass = 1477,    // a page's StoredSize does not fit the class of its region
+  kRecordAreaMismatch = 1602,    // a record area (or its compressed form) does not decode to FullSize
+  kEncodedAboveEstimate = 1659,  // an encoded page is larger than its size estimate
+  kEncodedTooLarge = 1678,       // an encoded page is larger than 15104 bytes
+  kPageInNoRegion = 1735,        // a page number lies in no class region
+  kShortRead = 2172,             // a page or header could not be read in full
+  kReadFailed = 2277,            // reading failed
+  kSeekFailed = 2341,            // positioning in the file failed
   // Statuses of this driver for checks the format leaves unnumbered.
-  kChildLevelMismatch = 3001,       // a child's Level is not its parent's Level minus one
-  kSeparatorMismatch = 3002,        // a child's first key differs from its separator in the parent
-  kPageReachedTwice = 3003,         // a page is reached twice: a loop or a child shared by two parents
-  kBadHeaderRegions = 3004,         // the header's region arrays break their invariants, or Root
-                                    // lies in no region of a file that has a tree
-  kLogOutsideFile = 3005,           // a commit log or one of its copies lies outside the file
-                                    // or over the header; such a log is refused, never applied
-  kBadRecordCount = 3006,           // a RecordCount that cannot fit the page, or 0 on a non-leaf page
-  kKeyOutOfOrder = 3007,            // records not strictly ascending, or outside their parent's range
-  kBadPageOffset = 3008,            // a page's own-offset field differs from where it was read
-  kMissingEmptyRecord = 3009,       // the tree's first record is not the empty record
+  kChildLevelMismatch = 3001,  // a child's Level is not its parent's Level minus one
+  kSeparatorMismatch = 3002,   // a child's first key differs from its separator in the parent
+  kPageReachedTwice = 3003,    // a page is reached twice: a loop or a child shared by two parents
+  kBadHeaderRegions = 3004,    // the header's region arrays break their invariants, or Root
+                               // lies in no region of a file that has a tree
+  kLogOutsideFile = 3005,      // a commit log or one of its copies lies outside the file
+                               // or over the header; such a log is refused, never applied
+  kBadRecordCount = 3006,      // a RecordCount that cannot fit the page, or 0 on a non-leaf page
+  kKeyOutOfOrder = 3007,       // records not strictly ascending, or outside their parent's range
 };
 
 // A short description of a status for diagnostics (the checker, the dump tool); "unknown" for

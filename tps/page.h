@@ -34,10 +34,10 @@ struct Page {
 }
 
 struct EncodedPage {
-  Bytes image;                  // blocks x 256 bytes: head, child list, area, B0 filler
+  Bytes image;  // blocks x 256 bytes: head, child list, area, B0 filler
   std::uint16_t storedSize = 0;
   std::uint16_t fullSize = 0;
-  int blocks = 0;               // the page's class
+  int blocks = 0;  // the page's class
   bool compressed = false;
 };
 

@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/file_system.h"
 #include "tps/header.h"
@@ -47,6 +48,7 @@ class Pager {
  public:
   // `file` must outlive the pager. `writeAccess` allows recovery to change the file.
   Pager(platform::File& file, bool writeAccess);
+  ~Pager();
   Pager(const Pager&) = delete;
   Pager& operator=(const Pager&) = delete;
 
@@ -85,7 +87,7 @@ class Pager {
   [[nodiscard]] int walkTree(const std::function<int(const Record&)>& visit);
 
   // Empties the page cache (for instance after another process committed).
-  void dropCache() { cache_.clear(); }
+  void dropCache();
   [[nodiscard]] const PageCache& cache() const { return cache_; }
 
  private:
@@ -93,11 +95,12 @@ class Pager {
   [[nodiscard]] int corrupt(int status);
   [[nodiscard]] int readExact(std::uint64_t offset, std::size_t size, Bytes* out);
   [[nodiscard]] int recover();
-  [[nodiscard]] int descend(ByteSpan key, Path* path);
+  [[nodiscard]] int descend(ByteSpan key, bool strict, Path* path);
+  [[nodiscard]] int stepDown(Path* path, std::size_t index);
   [[nodiscard]] int checkChild(const Page& parent, std::size_t index, const Page& child,
-                               const Bytes* upperBound) const;
-  [[nodiscard]] int walkPage(std::uint32_t number, int expectedLevel, const Record* separator,
-                             const Bytes* upperBound, std::map<std::uint32_t, bool>* seen,
+                               const Record* upperBound) const;
+  [[nodiscard]] int walkPage(std::uint32_t number, const Page* parent, std::size_t index,
+                             const Record* upperBound, std::unordered_set<std::uint32_t>* seen,
                              const std::function<int(const Record&)>& visit);
 
   platform::File& file_;
@@ -109,6 +112,8 @@ class Pager {
   PageCache cache_;
   // Read-through of a complete log without write access: target offset -> offset of its copy.
   std::map<std::uint64_t, std::uint64_t> logCopies_;
+  // The checked path of the last nextAfter, which answers the next one while it can.
+  std::unique_ptr<Path> hint_;
 };
 
 }  // namespace vorka::tps

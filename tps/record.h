@@ -43,13 +43,13 @@ void putBig32(std::uint8_t* out, std::uint32_t value);
 
 // Key builders; each returns the key bytes of the record kind named (see tps/format.h).
 // Table and record numbers are big-endian so that byte order is numeric order.
-Bytes tablePrefix(std::uint32_t table, std::uint8_t kind);         // table + kind (5 bytes)
-Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber);    // table, F3, record (9)
-Bytes statisticsKey(std::uint32_t table, std::uint8_t which);      // table, F6, F3 or key no. (6)
-Bytes definitionKey(std::uint32_t table, std::uint16_t block);     // table, FA, block LE (7)
-Bytes collationKey(std::uint32_t table);                           // table, FB, 01 (6)
+Bytes tablePrefix(std::uint32_t table, std::uint8_t kind);       // table + kind (5 bytes)
+Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber);  // table, F3, record (9)
+Bytes statisticsKey(std::uint32_t table, std::uint8_t which);    // table, F6, F3 or key no. (6)
+Bytes definitionKey(std::uint32_t table, std::uint16_t block);   // table, FA, block LE (7)
+Bytes collationKey(std::uint32_t table);                         // table, FB, 01 (6)
 Bytes memoKey(std::uint32_t table, std::uint32_t recordNumber, std::uint8_t memo,
-              std::uint16_t sequence);                             // table, FC, rec, memo, seq BE (12)
+              std::uint16_t sequence);  // table, FC, rec, memo, seq BE (12)
 // FE followed by `name` as given; the caller passes the name already in upper case.
 Bytes tableNameKey(std::string_view name);
 Bytes transactionMarkerKey();  // the single byte FF

@@ -1,0 +1,40 @@
+#include "tps/corruption.h"
+
+#include <array>
+#include <utility>
+
+namespace vorka::tps {
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 19> kDescriptions{{
+    {kNoCorruption, "no corruption"},
+    {kRecordTooLong, "a record longer than 15093 bytes would be built"},
+    {kNumberExhausted, "a number above FDFFFFFF would be issued"},
+    {kChangeWithoutWrite, "the tree would be changed by an operation that does not write"},
+    {kStoredSizeNotClass, "a page's stored size does not fit the class of its region"},
+    {kRecordAreaMismatch, "a page's record area does not decode to its stated size"},
+    {kEncodedAboveEstimate, "an encoded page is larger than its size estimate"},
+    {kEncodedTooLarge, "an encoded page is larger than 15104 bytes"},
+    {kPageInNoRegion, "a page number lies in no class region"},
+    {kShortRead, "a page or header could not be read in full"},
+    {kReadFailed, "reading failed"},
+    {kSeekFailed, "positioning in the file failed"},
+    {kChildLevelMismatch, "a child page's level is not its parent's level minus one"},
+    {kSeparatorMismatch, "a child page's first key differs from its separator"},
+    {kPageReachedTwice, "a page is reached twice in the tree (a loop or a shared child)"},
+    {kBadHeaderRegions, "the header's class regions or root break their invariants"},
+    {kLogOutsideFile, "the commit log is aimed outside the file's data"},
+    {kBadRecordCount, "a page's record count or sizes cannot fit the page"},
+    {kKeyOutOfOrder, "records out of key order or outside their parent's range"},
+}};
+
+}  // namespace
+
+std::string_view corruptionDescription(int status) {
+  for (const auto& [s, text] : kDescriptions) {
+    if (s == status) return text;
+  }
+  return "unknown";
+}
+
+}  // namespace vorka::tps

@@ -1,0 +1,112 @@
+#include "tps/record_area.h"
+
+#include <algorithm>
+
+#include "tps/corruption.h"
+#include "tps/format.h"
+
+namespace vorka::tps {
+namespace {
+
+constexpr std::uint8_t kLengthFollows = 0x80;
+constexpr std::uint8_t kKeyLengthFollows = 0x40;
+constexpr std::size_t kMaxShared = 63;
+
+std::size_t sharedPrefix(const Record& previous, const Record& record) {
+  const std::size_t limit = std::min({kMaxShared, record.length(), previous.length()});
+  std::size_t s = 0;
+  while (s < limit && previous.bytes[s] == record.bytes[s]) ++s;
+  return s;
+}
+
+}  // namespace
+
+std::size_t encodedRecordAreaSize(std::span<const Record> records) {
+  std::size_t size = 0;
+  const Record* previous = nullptr;
+  for (const Record& record : records) {
+    const bool first = previous == nullptr;
+    const std::size_t s = first ? 0 : sharedPrefix(*previous, record);
+    size += 1 + record.length() - s;
+    if (first || record.length() != previous->length()) size += 2;
+    if (first || record.keyLength != previous->keyLength) size += 2;
+    previous = &record;
+  }
+  return size;
+}
+
+void encodeRecordArea(std::span<const Record> records, Bytes* out) {
+  out->reserve(out->size() + encodedRecordAreaSize(records));
+  const Record* previous = nullptr;
+  for (const Record& record : records) {
+    const bool first = previous == nullptr;
+    const std::size_t s = first ? 0 : sharedPrefix(*previous, record);
+    std::uint8_t flag = static_cast<std::uint8_t>(s);
+    const bool lengthDiffers = first || record.length() != previous->length();
+    const bool keyDiffers = first || record.keyLength != previous->keyLength;
+    if (lengthDiffers) flag |= kLengthFollows;
+    if (keyDiffers) flag |= kKeyLengthFollows;
+    out->push_back(flag);
+    std::uint8_t field[2];
+    if (lengthDiffers) {
+      putLittle16(field, static_cast<std::uint16_t>(record.length()));
+      out->insert(out->end(), field, field + 2);
+    }
+    if (keyDiffers) {
+      putLittle16(field, record.keyLength);
+      out->insert(out->end(), field, field + 2);
+    }
+    out->insert(out->end(), record.bytes.begin() + static_cast<std::ptrdiff_t>(s), record.bytes.end());
+    previous = &record;
+  }
+}
+
+int decodeRecordArea(ByteSpan area, std::size_t count, std::vector<Record>* records, std::size_t* consumed) {
+  records->clear();
+  // Every record takes at least its flag byte, so a count beyond the area is malformed; this
+  // also bounds the allocation below.
+  if (count > area.size()) return kRecordAreaMismatch;
+  records->reserve(count);
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pos >= area.size()) return kRecordAreaMismatch;
+    const std::uint8_t flag = area[pos++];
+    const Record* previous = i == 0 ? nullptr : &records->back();
+    if (previous == nullptr &&
+        (flag & (kLengthFollows | kKeyLengthFollows)) != (kLengthFollows | kKeyLengthFollows)) {
+      return kRecordAreaMismatch;
+    }
+    std::size_t length = previous ? previous->length() : 0;
+    std::size_t keyLength = previous ? previous->keyLength : 0;
+    if (flag & kLengthFollows) {
+      if (area.size() - pos < 2) return kRecordAreaMismatch;
+      length = getLittle16(area.subspan(pos));
+      pos += 2;
+    }
+    if (flag & kKeyLengthFollows) {
+      if (area.size() - pos < 2) return kRecordAreaMismatch;
+      keyLength = getLittle16(area.subspan(pos));
+      pos += 2;
+    }
+    const std::size_t s = flag & kMaxShared;
+    if ((previous && s > previous->length()) || (!previous && s != 0) || length < s || keyLength > length ||
+        length > kMaxRecordLength) {
+      return kRecordAreaMismatch;
+    }
+    const std::size_t tail = length - s;
+    if (area.size() - pos < tail) return kRecordAreaMismatch;
+    Record record;
+    record.bytes.reserve(length);
+    if (s > 0)
+      record.bytes.assign(previous->bytes.begin(), previous->bytes.begin() + static_cast<std::ptrdiff_t>(s));
+    record.bytes.insert(record.bytes.end(), area.begin() + static_cast<std::ptrdiff_t>(pos),
+                        area.begin() + static_cast<std::ptrdiff_t>(pos + tail));
+    record.keyLength = static_cast<std::uint16_t>(keyLength);
+    pos += tail;
+    records->push_back(std::move(record));
+  }
+  *consumed = pos;
+  return kNoCorruption;
+}
+
+}  // namespace vorka::tps
