@@ -1,0 +1,168 @@
+// The operating system's files: dispositions, positioned I/O, lengths and the path errors.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorka::platform {
+namespace {
+
+constexpr OpenMode mode(Access access, Disposition disposition, Sharing sharing = Sharing::kDenyNone) {
+  return OpenMode{access, sharing, disposition};
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  FileSystem& fs_ = systemFileSystem();
+  testing::TempDir dir_;
+};
+
+TEST_F(PosixFileSystemTest, DispositionsCreateKeepOrEmpty) {
+  struct Case {
+    Disposition disposition;
+    bool existing;
+    int code;
+    std::string_view content_after;
+  };
+  const Case cases[] = {
+      {Disposition::kOpenExisting, false, kFileNotFound, ""}, {Disposition::kOpenExisting, true, kOk, "old"},
+      {Disposition::kOpenOrCreate, false, kOk, ""},           {Disposition::kOpenOrCreate, true, kOk, "old"},
+      {Disposition::kCreateOrTruncate, false, kOk, ""},       {Disposition::kCreateOrTruncate, true, kOk, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = dir_.file("f" + std::to_string(n++));
+    if (c.existing) testing::writeFile(path, "old");
+    std::unique_ptr<File> file;
+    EXPECT_EQ(fs_.open(path, mode(Access::kReadWrite, c.disposition), &file), c.code) << n;
+    EXPECT_EQ(file != nullptr, c.code == kOk) << n;
+    file.reset();
+    EXPECT_EQ(fs_.exists(path), c.code == kOk || c.existing) << n;
+    if (fs_.exists(path)) {
+      EXPECT_EQ(testing::readFile(path), c.content_after) << n;
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, MissingFilesAndDirectoriesGetTheirCodes) {
+  testing::writeFile(dir_.file("plain"), "x");
+  struct Case {
+    std::string name;
+    Disposition disposition;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing", Disposition::kOpenExisting, kFileNotFound},
+      {"nodir/missing", Disposition::kOpenExisting, kPathNotFound},
+      {"nodir/new", Disposition::kCreateOrTruncate, kPathNotFound},
+      {"plain/below", Disposition::kOpenOrCreate, kPathNotFound},  // a file used as a directory
+      {"", Disposition::kOpenOrCreate, kAccessDenied},             // the directory itself
+      {std::string(300, 'n'), Disposition::kOpenOrCreate, kInvalidFilename},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<File> file;
+    EXPECT_EQ(fs_.open(dir_.file(c.name), mode(Access::kReadWrite, c.disposition), &file), c.code) << c.name;
+    EXPECT_EQ(file, nullptr);
+  }
+  EXPECT_EQ(fs_.remove(dir_.file("missing")), kFileNotFound);
+  EXPECT_EQ(fs_.remove(dir_.file("nodir/missing")), kPathNotFound);
+  EXPECT_EQ(fs_.rename(dir_.file("missing"), dir_.file("other")), kFileNotFound);
+  EXPECT_EQ(fs_.rename(dir_.file("plain"), dir_.file("nodir/other")), kPathNotFound);
+  EXPECT_EQ(fs_.setCurrentDirectory(dir_.file("nodir")), kPathNotFound);
+  EXPECT_EQ(fs_.syncDirectory(dir_.file("nodir")), kPathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyFileRefusesWritingOpens) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  std::string path = dir_.file("readonly");
+  testing::writeFile(path, "keep");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  std::unique_ptr<File> file;
+  EXPECT_EQ(fs_.open(path, mode(Access::kReadWrite, Disposition::kOpenExisting), &file), kAccessDenied);
+  EXPECT_EQ(fs_.open(path, mode(Access::kRead, Disposition::kOpenExisting), &file), kOk);
+}
+
+TEST_F(PosixFileSystemTest, PositionedReadsAndWritesAndLength) {
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs_.open(dir_.file("io"), mode(Access::kReadWrite, Disposition::kCreateOrTruncate), &file), kOk);
+  std::size_t done = 0;
+  ASSERT_EQ(file->write(4, "WXYZ", 4, &done), kOk);  // leaves a hole of zeros
+  EXPECT_EQ(done, 4u);
+  ASSERT_EQ(file->write(0, "ab", 2, &done), kOk);
+  std::uint64_t length = 0;
+  ASSERT_EQ(file->length(&length), kOk);
+  EXPECT_EQ(length, 8u);
+
+  char buffer[16] = {};
+  ASSERT_EQ(file->read(0, buffer, sizeof buffer, &done), kOk);
+  EXPECT_EQ(std::string(buffer, done), std::string("ab\0\0WXYZ", 8));  // short only at the end
+  ASSERT_EQ(file->read(5, buffer, 2, &done), kOk);
+  EXPECT_EQ(std::string(buffer, done), "XY");
+  ASSERT_EQ(file->read(100, buffer, 4, &done), kOk);
+  EXPECT_EQ(done, 0u);
+
+  ASSERT_EQ(file->truncate(3), kOk);
+  ASSERT_EQ(file->length(&length), kOk);
+  EXPECT_EQ(length, 3u);
+  ASSERT_EQ(file->truncate(6), kOk);  // growing fills with zeros
+  ASSERT_EQ(file->read(0, buffer, sizeof buffer, &done), kOk);
+  EXPECT_EQ(std::string(buffer, done), std::string("ab\0\0\0\0", 6));
+  EXPECT_EQ(file->sync(), kOk);
+
+  // A large transfer arrives whole.
+  std::string big(1 << 20, 'q');
+  big[12345] = '!';
+  ASSERT_EQ(file->write(0, big.data(), big.size(), &done), kOk);
+  EXPECT_EQ(done, big.size());
+  std::string back(big.size(), '\0');
+  ASSERT_EQ(file->read(0, back.data(), back.size(), &done), kOk);
+  EXPECT_EQ(back, big);
+}
+
+TEST_F(PosixFileSystemTest, AccessModeLimitsTheCalls) {
+  testing::writeFile(dir_.file("f"), "data");
+  std::unique_ptr<File> reader;
+  std::unique_ptr<File> writer;
+  ASSERT_EQ(fs_.open(dir_.file("f"), mode(Access::kRead, Disposition::kOpenExisting), &reader), kOk);
+  ASSERT_EQ(fs_.open(dir_.file("f"), mode(Access::kWrite, Disposition::kOpenExisting), &writer), kOk);
+  std::size_t done = 0;
+  char c = 0;
+  EXPECT_EQ(reader->write(0, "x", 1, &done), kAccessDenied);
+  EXPECT_EQ(reader->truncate(0), kAccessDenied);
+  EXPECT_EQ(writer->read(0, &c, 1, &done), kAccessDenied);
+  EXPECT_EQ(writer->write(0, "D", 1, &done), kOk);
+  EXPECT_EQ(reader->read(0, &c, 1, &done), kOk);
+  EXPECT_EQ(c, 'D');
+}
+
+TEST_F(PosixFileSystemTest, DirectoryCalls) {
+  std::string a = dir_.file("a");
+  std::string b = dir_.file("b");
+  testing::writeFile(a, "A");
+  testing::writeFile(b, "B");
+  EXPECT_EQ(fs_.rename(a, b), kOk);  // replaces b
+  EXPECT_FALSE(fs_.exists(a));
+  EXPECT_EQ(testing::readFile(b), "A");
+  EXPECT_EQ(fs_.syncDirectory(dir_.path()), kOk);
+  EXPECT_TRUE(fs_.isDirectory(dir_.path()));
+  EXPECT_FALSE(fs_.isDirectory(b));
+  EXPECT_EQ(fs_.remove(b), kOk);
+  EXPECT_FALSE(fs_.exists(b));
+  EXPECT_EQ(fs_.remove(dir_.path()), kAccessDenied);
+
+  std::string saved;
+  ASSERT_EQ(fs_.currentDirectory(&saved), kOk);
+  ASSERT_EQ(fs_.setCurrentDirectory(dir_.path()), kOk);
+  testing::writeFile(dir_.file("here"), "");
+  EXPECT_TRUE(fs_.exists("here"));
+  EXPECT_EQ(fs_.syncDirectory(""), kOk);
+  ASSERT_EQ(fs_.setCurrentDirectory(saved), kOk);
+}
+
+}  // namespace
+}  // namespace vorka::platform
