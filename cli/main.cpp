@@ -1,7 +1,34 @@
-// vorka-cli: the command-line companion of VORKA.
-#include <cstdio>
+// vorka-cli: the command-line companion of VORKA. This file only parses the command line; the
+// commands live in commands.h.
+#include <CLI/CLI.hpp>
+#include <iostream>
 
-int main() {
-  std::fputs("usage: vorka-cli COMMAND ...\n", stderr);
-  return 2;
+#include "cli/commands.h"
+#include "platform/file_system.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"vorka-cli: turns chat messages into Quake banner scripts"};
+  app.require_subcommand(1);
+
+  vorka::cli::GenerateArguments generate;
+  CLI::App* generateCommand = app.add_subcommand("generate", "Write the scripts of a message");
+  generateCommand->add_option("--message", generate.messageFile, "JSON-lines file holding one message record")
+      ->required();
+  generateCommand->add_option("--setup", generate.setupFile, "JSON-lines file holding one setup record")
+      ->required();
+  generateCommand->add_option("--font", generate.fontFile, "JSON-lines file holding one letter record a line")
+      ->required();
+
+  std::string previewText;
+  std::string previewFont;
+  CLI::App* previewCommand = app.add_subcommand("preview", "Draw a text as a banner in the terminal");
+  previewCommand->add_option("--text", previewText, "The text to draw")->required();
+  previewCommand->add_option("--font", previewFont, "JSON-lines file holding one letter record a line")
+      ->required();
+
+  CLI11_PARSE(app, argc, argv);
+
+  vorka::platform::FileSystem& fs = vorka::platform::systemFileSystem();
+  if (generateCommand->parsed()) return vorka::cli::runGenerate(fs, generate, std::cout, std::cerr);
+  return vorka::cli::runPreview(fs, previewText, previewFont, std::cout, std::cerr);
 }

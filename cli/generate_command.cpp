@@ -1,0 +1,34 @@
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/input_files.h"
+#include "generation/generate.h"
+#include "records/letter_table.h"
+
+namespace vorka::cli {
+
+int runGenerate(platform::FileSystem& fs, const GenerateArguments& arguments, std::ostream& out,
+                std::ostream& err) {
+  records::MessageRecord message;
+  records::SetupRecord setup;
+  std::vector<records::LetterRecord> letters;
+  std::string error;
+  if (!loadOneRecord(fs, arguments.messageFile, &message, &error) ||
+      !loadOneRecord(fs, arguments.setupFile, &setup, &error) ||
+      !loadRecords(fs, arguments.fontFile, &letters, &error)) {
+    err << error << '\n';
+    return kExitFailure;
+  }
+
+  generation::GenerationState state;
+  const generation::GenerationResult result =
+      generation::generateMessageScript(fs, message, setup, records::LetterTable(letters), state);
+  if (result.code != 0) {
+    err << result.file << ": " << result.code << ' ' << result.text << '\n';
+    return kExitFailure;
+  }
+  out << result.text << '\n';
+  return 0;
+}
+
+}  // namespace vorka::cli

@@ -1,0 +1,59 @@
+// The JSON-lines form of the records, shared by every vorka-cli command: one JSON object per
+// record, keyed by the stored field names with their prefix ("MTB:MESSAGETEXT", "CFG:QUAKECFGDIR",
+// "FF:ROW1"). Integers are numbers; a text is a string whose characters U+0000 to U+00FF are the
+// field's bytes. A missing field keeps the record's default.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/records.h"
+
+namespace vorka::cli {
+
+// What a JSON line reader needs to know of each record: its prefix and the values a field that
+// the line leaves out takes.
+template <typename Record>
+struct JsonForm;
+
+template <>
+struct JsonForm<records::MessageRecord> {
+  static constexpr std::string_view kPrefix = "MTB";
+  static constexpr std::string_view kWhat = "message";
+  static records::MessageRecord defaults() { return records::MessageRecord::newMessageDefaults(); }
+};
+template <>
+struct JsonForm<records::SetupRecord> {
+  static constexpr std::string_view kPrefix = "CFG";
+  static constexpr std::string_view kWhat = "setup";
+  static records::SetupRecord defaults() { return records::SetupRecord::setupDefaults(); }
+};
+template <>
+struct JsonForm<records::LetterRecord> {
+  static constexpr std::string_view kPrefix = "FF";
+  static constexpr std::string_view kWhat = "letter";
+  static records::LetterRecord defaults() { return records::LetterRecord{}; }
+};
+
+// Reads one JSON object into *record (which starts from the defaults). Refused, with *error
+// naming `lineNumber` and the field: bad JSON, a value that is not an object, an unknown or
+// repeated field, a number that does not fit the field's type (0..255 BYTE, -32768..32767
+// SHORT), a value that is not an integer, a text that is not a string, holds a character above
+// U+00FF or is longer than its field. Values that fit their type are taken as they are.
+template <typename Record>
+[[nodiscard]] bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* record,
+                                   std::string* error);
+
+// Every record of a JSON-lines text, one per line; lines holding only white space are skipped.
+// Stops at the first refused line.
+template <typename Record>
+[[nodiscard]] bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error);
+
+// The JSON line of a record (no line end), fields in stored order, texts in full width with
+// their trailing spaces, bytes outside printable ASCII written as \u00XX escapes.
+template <typename Record>
+std::string formatRecordLine(const Record& record);
+
+}  // namespace vorka::cli

@@ -1,0 +1,40 @@
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/input_files.h"
+#include "generation/layout.h"
+#include "generation/render.h"
+#include "records/fixed_string.h"
+#include "records/letter_table.h"
+
+namespace vorka::cli {
+
+int runPreview(platform::FileSystem& fs, const std::string& text, const std::string& fontFile,
+               std::ostream& out, std::ostream& err) {
+  std::vector<records::LetterRecord> rows;
+  std::string error;
+  if (!loadRecords(fs, fontFile, &rows, &error)) {
+    err << error << '\n';
+    return kExitFailure;
+  }
+  const records::LetterTable letters(rows);
+
+  records::MessageRecord message = records::MessageRecord::newMessageDefaults();
+  message.MESSAGETEXT = text;
+  const records::SetupRecord setup = records::SetupRecord::setupDefaults();
+  generation::GenerationState state;
+  generation::computeLayout(state, message, setup);
+  state.remainingText = message.MESSAGETEXT.view();
+
+  constexpr std::uint8_t kInk = '#';
+  bool first = true;
+  while (generation::takeNextLine(state)) {
+    generation::renderLine(state, letters, kInk);
+    if (!first) out << '\n';
+    first = false;
+    for (const generation::Row& row : state.displayRows) out << records::clip(row) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace vorka::cli
