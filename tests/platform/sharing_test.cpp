@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorka::platform {
@@ -70,7 +71,23 @@ class SharingTest : public ::testing::Test {
   testing::TempDir dir_;
 };
 
-TEST_F(SharingTest, TwoOpensInOneProcess) {
+// The rules that hold within one process, for the system's files and the in-memory ones alike.
+class SharingWithinProcessTest : public ::testing::TestWithParam<bool> {
+ protected:
+  bool inMemory() const { return GetParam(); }
+  FileSystem& fs() { return inMemory() ? static_cast<FileSystem&>(memory_) : systemFileSystem(); }
+  std::string file(const std::string& name) const { return inMemory() ? "/" + name : dir_.file(name); }
+  std::string caseFile(std::size_t index) const { return file("share" + std::to_string(index)); }
+
+  MemoryFileSystem memory_;
+  testing::TempDir dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(SystemAndMemory, SharingWithinProcessTest, ::testing::Bool(),
+                         [](const auto& param_info) { return param_info.param ? "Memory" : "System"; });
+
+TEST_P(SharingWithinProcessTest, TwoOpens) {
+  FileSystem& fs_ = fs();
   for (std::size_t i = 0; i < std::size(kSharingCases); ++i) {
     const SharingCase& c = kSharingCases[i];
     std::unique_ptr<File> first;
@@ -85,10 +102,11 @@ TEST_F(SharingTest, TwoOpensInOneProcess) {
   }
 }
 
-TEST_F(SharingTest, RefusalDependsOnNoOtherDescriptor) {
-  // A reader that comes and goes must not take the first open's markers with it.
-  std::string path = dir_.file("f");
-  testing::writeFile(path, "content");
+TEST_P(SharingWithinProcessTest, RefusalDependsOnNoOtherOpen) {
+  // A reader that comes and goes must not take the first open's share mode with it.
+  FileSystem& fs_ = fs();
+  std::string path = file("f");
+  ASSERT_EQ(testing::writeFile(fs_, path, "content"), kOk);
   std::unique_ptr<File> holder;
   ASSERT_EQ(fs_.open(path, openMode(RW, kWrite), &holder), kOk);
   for (int round = 0; round < 3; ++round) {
@@ -97,7 +115,10 @@ TEST_F(SharingTest, RefusalDependsOnNoOtherDescriptor) {
   }
   std::unique_ptr<File> writer;
   EXPECT_EQ(fs_.open(path, OpenMode{RW, kWrite, Disposition::kCreateOrTruncate}, &writer), kAccessDenied);
-  EXPECT_EQ(testing::readFile(path), "content");  // a refused truncating open empties nothing
+  holder.reset();
+  std::string content;
+  ASSERT_EQ(testing::readFile(fs_, path, &content), kOk);
+  EXPECT_EQ(content, "content");  // a refused truncating open empties nothing
 }
 
 // Runs `child` in a forked process that reports readiness through a pipe and then waits until
@@ -160,8 +181,9 @@ TEST_F(SharingTest, TwoProcesses) {
 
 constexpr std::uint64_t kLockBase = std::uint64_t{1} << 31;
 
-TEST_F(SharingTest, ByteRangeLocksBetweenOpensOfOneProcess) {
-  std::string path = dir_.file("locks");
+TEST_P(SharingWithinProcessTest, ByteRangeLocks) {
+  FileSystem& fs_ = fs();
+  std::string path = file("locks");
   std::unique_ptr<File> a;
   std::unique_ptr<File> b;
   ASSERT_EQ(fs_.open(path, openMode(RW, kNone), &a), kOk);
@@ -192,6 +214,15 @@ TEST_F(SharingTest, ByteRangeLocksBetweenOpensOfOneProcess) {
   std::uint64_t length = 1;
   ASSERT_EQ(a->length(&length), kOk);
   EXPECT_EQ(length, 0u);
+  // Unlocking the middle of a held range keeps both ends; a File may lock what it holds again.
+  ASSERT_EQ(a->lock(kLockBase, 10), kOk);
+  EXPECT_EQ(a->lock(kLockBase + 2, 4), kOk);
+  ASSERT_EQ(a->unlock(kLockBase + 3, 2), kOk);
+  EXPECT_EQ(b->lock(kLockBase + 3, 2), kOk);
+  EXPECT_EQ(b->lock(kLockBase + 2, 1), kAccessDenied);
+  EXPECT_EQ(b->lock(kLockBase + 5, 1), kAccessDenied);
+  ASSERT_EQ(b->unlock(kLockBase + 3, 2), kOk);
+  ASSERT_EQ(a->unlock(kLockBase, 10), kOk);
   // Closing an open releases its locks.
   ASSERT_EQ(a->lock(kLockBase, 1), kOk);
   a.reset();
