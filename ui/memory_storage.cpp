@@ -1,0 +1,69 @@
+// In-memory message, setup and font files.
+#include "ui/memory_storage.h"
+
+#include "platform/errors.h"
+
+namespace vorka::ui {
+
+StorageResult MemoryStorage::loadMessages(std::vector<records::MessageRecord>* list) {
+  calls.emplace_back("loadMessages");
+  list->clear();
+  if (loadFailure.code != kOk) return loadFailure;
+  if (!messageFile) messageFile.emplace();  // a missing file is created empty
+  *list = *messageFile;
+  return {};
+}
+
+StorageResult MemoryStorage::saveMessages(const std::vector<records::MessageRecord>& list) {
+  calls.emplace_back("saveMessages");
+  if (saveFailure.code != kOk) return saveFailure;
+  messageFile = list;
+  return {kOk, saveNotice};
+}
+
+StorageResult MemoryStorage::readSetup(records::SetupRecord* cfg) {
+  calls.emplace_back("readSetup");
+  if (readSetupFailure.code != kOk) return readSetupFailure;
+  if (!setupFile) return {kFileNotFound, {}};
+  if (!setupFile->empty()) *cfg = setupFile->front();
+  return {};
+}
+
+StorageResult MemoryStorage::readSetupForWindow(records::SetupRecord* cfg, bool* found) {
+  calls.emplace_back("readSetupForWindow");
+  *found = false;
+  if (readSetupForWindowFailure.code != kOk) return readSetupForWindowFailure;
+  if (!setupFile) setupFile.emplace();
+  if (!setupFile->empty()) {
+    *cfg = setupFile->front();
+    *found = true;
+  }
+  return {};
+}
+
+StorageResult MemoryStorage::writeSetup(const records::SetupRecord& cfg) {
+  calls.emplace_back("writeSetup");
+  if (writeSetupFailure.code != kOk) return writeSetupFailure;
+  setupFile = std::vector<records::SetupRecord>{cfg};
+  return {};
+}
+
+StorageResult MemoryStorage::fillLetterTable(std::string_view fontName, records::LetterTable* table) {
+  calls.emplace_back("fillLetterTable");
+  table->clear();
+  const auto font = fontFiles.find(std::string(records::clip(fontName)));
+  if (font == fontFiles.end()) return {kFileNotFound, {}};
+  *table = records::LetterTable(font->second);
+  return {};
+}
+
+GenerationResult MemoryStorage::generate(const records::MessageRecord& message,
+                                         const records::SetupRecord& cfg,
+                                         const records::LetterTable& letters) {
+  calls.emplace_back("generate");
+  if (generator) return generator(message, cfg, letters);
+  return {kUnsupportedFileDriverFunction, "Message Script Not Saved.",
+          "Scripts cannot be written by this build of the program yet."};
+}
+
+}  // namespace vorka::ui

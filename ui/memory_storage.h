@@ -1,0 +1,47 @@
+// Storage that keeps the message, setup and font "files" in memory: the tests' storage, and the
+// program's until the data files are read and written for real. Every call is logged by name,
+// and each operation can be made to fail with a chosen result.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/storage.h"
+
+namespace vorka::ui {
+
+class MemoryStorage : public Storage {
+ public:
+  using Generator = std::function<GenerationResult(const records::MessageRecord&, const records::SetupRecord&,
+                                                   const records::LetterTable&)>;
+
+  // nullopt: the file does not exist.
+  std::optional<std::vector<records::MessageRecord>> messageFile;
+  std::optional<std::vector<records::SetupRecord>> setupFile;
+  std::map<std::string, std::vector<records::LetterRecord>> fontFiles;
+  // Writes the scripts; without one, generation fails with a notice that it is not available.
+  Generator generator;
+
+  // A non-zero code makes the operation fail with this result and change nothing.
+  StorageResult loadFailure, saveFailure, readSetupFailure, readSetupForWindowFailure, writeSetupFailure;
+  // A notice returned by an otherwise successful save (a list written under another name).
+  std::string saveNotice;
+
+  // The operations called so far, by name ("loadMessages", "saveMessages", "readSetup",
+  // "readSetupForWindow", "writeSetup", "fillLetterTable", "generate").
+  std::vector<std::string> calls;
+
+  StorageResult loadMessages(std::vector<records::MessageRecord>* list) override;
+  StorageResult saveMessages(const std::vector<records::MessageRecord>& list) override;
+  StorageResult readSetup(records::SetupRecord* cfg) override;
+  StorageResult readSetupForWindow(records::SetupRecord* cfg, bool* found) override;
+  StorageResult writeSetup(const records::SetupRecord& cfg) override;
+  StorageResult fillLetterTable(std::string_view fontName, records::LetterTable* table) override;
+  GenerationResult generate(const records::MessageRecord& message, const records::SetupRecord& cfg,
+                            const records::LetterTable& letters) override;
+};
+
+}  // namespace vorka::ui

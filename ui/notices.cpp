@@ -1,0 +1,24 @@
+// Warnings about file operations.
+#include "ui/notices.h"
+
+#include "platform/errors.h"
+#include "ui/latin1.h"
+
+namespace vorka::ui {
+
+QString noticeText(const StorageResult& result) {
+  if (!result.notice.empty()) return QString::fromStdString(result.notice);
+  const std::string_view text = errorText(result.code);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void reportStorage(Prompter& prompter, QWidget* parent, const StorageResult& result,
+                   const QString& failedCaption, const QString& noticeCaption) {
+  if (result.code != kOk) {
+    prompter.warn(parent, failedCaption, noticeText(result));
+  } else if (!result.notice.empty()) {
+    prompter.warn(parent, noticeCaption, noticeText(result));
+  }
+}
+
+}  // namespace vorka::ui

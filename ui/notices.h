@@ -1,0 +1,20 @@
+// How the windows tell the user about a file operation that failed or did something unexpected
+// (a list written under another name): one warning box with a caption naming the operation.
+#pragma once
+
+#include <QString>
+
+#include "ui/prompter.h"
+#include "ui/storage.h"
+
+namespace vorka::ui {
+
+// The text of the box: the result's notice, or the fixed text of its code.
+QString noticeText(const StorageResult& result);
+
+// Shows a warning with `failedCaption` when the result is an error, or with `noticeCaption`
+// when it succeeded with a notice; shows nothing for a plain success.
+void reportStorage(Prompter& prompter, QWidget* parent, const StorageResult& result,
+                   const QString& failedCaption, const QString& noticeCaption);
+
+}  // namespace vorka::ui

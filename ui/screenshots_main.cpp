@@ -1,0 +1,87 @@
+// vorka-screenshots: renders every window of the program, filled with sample messages, to PNG
+// files in the given directory (run it with QT_QPA_PLATFORM=offscreen where no desktop runs).
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "records/records.h"
+#include "ui/about_box_screen.h"
+#include "ui/memory_storage.h"
+#include "ui/message_table_screen.h"
+#include "ui/prompter.h"
+#include "ui/quake_ascii_chart_screen.h"
+#include "ui/setup_screen.h"
+#include "ui/update_message_screen.h"
+
+namespace {
+
+vorka::records::MessageRecord sample(const char* text, const char* script, int direction) {
+  vorka::records::MessageRecord message = vorka::records::MessageRecord::newMessageDefaults();
+  message.MESSAGETEXT = text;
+  message.SCRIPTNAME = script;
+  message.SCROLLDIRECTION = static_cast<std::uint8_t>(direction);
+  return message;
+}
+
+bool shoot(QWidget& window, const QString& path) {
+  window.show();
+  QApplication::processEvents();
+  const bool ok = window.grab().save(path, "PNG");
+  std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+  window.hide();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vorka-screenshots <output directory>\n");
+    return 2;
+  }
+  const QString dir = QString::fromLocal8Bit(argv[1]);
+  if (!QDir().mkpath(dir)) {
+    std::fprintf(stderr, "vorka-screenshots: cannot make %s\n", argv[1]);
+    return 1;
+  }
+  vorka::ui::MemoryStorage storage;
+  storage.messageFile = std::vector<vorka::records::MessageRecord>{
+      sample("GOOD GAME EVERYONE, SEE YOU IN THE NEXT MATCH", "GG.CFG", 1),
+      sample("RAILGUN? NO, ROCKETS", "ROCKETS.CFG", 3), sample("FRAG LIMIT REACHED", "FRAGS.CFG", 4)};
+  vorka::records::SetupRecord setupRecord = vorka::records::SetupRecord::setupDefaults();
+  setupRecord.QUAKECFGDIR = "C:\\GAMES\\QUAKE\\ID1\\";
+  storage.setupFile = std::vector<vorka::records::SetupRecord>{setupRecord};
+  vorka::ui::QtPrompter prompter;
+  vorka::records::SetupRecord cfg = setupRecord;
+
+  bool ok = true;
+  vorka::ui::MessageTableScreen table(nullptr, prompter, storage, cfg);
+  ok &= shoot(table, dir + QStringLiteral("/message_table.png"));
+  vorka::records::MessageRecord workingCopy;
+  {
+    table.show();
+    vorka::ui::UpdateMessageScreen form(&table, prompter, table.list(), workingCopy,
+                                        vorka::ui::UpdateRequest::kEdit, 0);
+    ok &= shoot(form, dir + QStringLiteral("/update_message.png"));
+  }
+  {
+    vorka::ui::UpdateMessageScreen form(&table, prompter, table.list(), workingCopy,
+                                        vorka::ui::UpdateRequest::kDelete, 1);
+    ok &= shoot(form, dir + QStringLiteral("/update_message_delete.png"));
+  }
+  {
+    vorka::ui::SetupScreen setup(&table, prompter, storage, cfg);
+    ok &= shoot(setup, dir + QStringLiteral("/setup.png"));
+  }
+  {
+    vorka::ui::AboutBoxScreen about(&table);
+    ok &= shoot(about, dir + QStringLiteral("/about.png"));
+  }
+  {
+    vorka::ui::QuakeAsciiChartScreen chart(&table);
+    ok &= shoot(chart, dir + QStringLiteral("/chart.png"));
+  }
+  table.hide();
+  return ok ? 0 : 1;
+}

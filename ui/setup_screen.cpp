@@ -1,0 +1,116 @@
+// The setup window.
+#include "ui/setup_screen.h"
+
+#include <QPushButton>
+
+#include "platform/errors.h"
+#include "ui/latin1.h"
+#include "ui/notices.h"
+#include "ui/quake_ascii_chart_screen.h"
+
+namespace vorka::ui {
+SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, records::SetupRecord& cfg)
+    : DialogScreen(parent, {.pointSize = 8, .widthUnits = 285, .heightUnits = 132, .statusBar = true}),
+      prompter_(prompter),
+      storage_(storage),
+      cfg_(cfg) {
+  setObjectName(QStringLiteral("SETUPSCREEN"));
+  setWindowTitle(QStringLiteral("Setup VORKA"));
+
+  workingCopy_.clear();
+  bool found = false;
+  const StorageResult read = storage_.readSetupForWindow(&cfg_, &found);
+  reportStorage(prompter_, parent, read, QStringLiteral("Setup file not read."),
+                QStringLiteral("Setup file"));
+  if (found) {
+    workingCopy_.QUAKECFGDIR = cfg_.QUAKECFGDIR;
+    workingCopy_.NAMELENGTH = cfg_.NAMELENGTH;
+    workingCopy_.MESSAGECHAR = cfg_.MESSAGECHAR;
+    workingCopy_.MAXLINESPERSCRIPT = cfg_.MAXLINESPERSCRIPT;
+    workingCopy_.RESERVED1 = cfg_.RESERVED1;
+    workingCopy_.RESERVED2 = cfg_.RESERVED2;
+  } else {
+    const records::SetupRecord defaults = records::SetupRecord::setupDefaults();
+    workingCopy_.QUAKECFGDIR = defaults.QUAKECFGDIR;
+    workingCopy_.NAMELENGTH = defaults.NAMELENGTH;
+    workingCopy_.MESSAGECHAR = defaults.MESSAGECHAR;
+    workingCopy_.MAXLINESPERSCRIPT = defaults.MAXLINESPERSCRIPT;
+    workingCopy_.RESERVED1 = defaults.RESERVED1;
+    workingCopy_.RESERVED2 = defaults.RESERVED2;
+  }
+
+  addFrame(4, 3, 277, 123, /*raised=*/true);
+
+  directory_ = place(new QLineEdit(this), 99, 9, 173, 10);
+  directory_->setObjectName(QStringLiteral("scriptDirectory"));
+  directory_->setMaxLength(64);
+  directory_->setValidator(new Latin1Validator(directory_));
+  addPrompt(QStringLiteral("Quake &Script Directory:"), directory_, 21, 10);
+  setStatusText(directory_, QStringLiteral("Enter Script Folder Name"));
+
+  nameLength_ = place(new NumberSpinBox(0, 99, this), 99, 23, 24, 10);
+  nameLength_->setObjectName(QStringLiteral("nameLength"));
+  addPrompt(QStringLiteral("Quake Name &Length:"), nameLength_, 27, 24);
+  setStatusText(nameLength_, QStringLiteral("Enter the length of your name in QUAKE"));
+
+  messageChar_ = place(new NumberSpinBox(1, 255, this), 99, 37, 24, 10);
+  messageChar_->setObjectName(QStringLiteral("messageChar"));
+  addPrompt(QStringLiteral("Message &ASCII Character:"), messageChar_, 11, 37);
+  setStatusText(messageChar_, QStringLiteral("Default ASCII character for messages"));
+
+  auto* chart = place(new QPushButton(QStringLiteral("..."), this), 125, 37, 11, 9);
+  chart->setObjectName(QStringLiteral("chartButton"));
+  chart->setAutoDefault(false);
+  connect(chart, &QPushButton::clicked, this, [this] {
+    QuakeAsciiChartScreen screen(this);
+    screen.exec();
+  });
+
+  maxLines_ = place(new NumberSpinBox(5, 10000, this), 99, 51, 34, 10);
+  maxLines_->setObjectName(QStringLiteral("maxLines"));
+  addPrompt(QStringLiteral("Ma&x Lines Per Script:"), maxLines_, 27, 52);
+  setStatusText(maxLines_, QStringLiteral("Maximum number of lines per message script"));
+
+  auto* ok = place(new QPushButton(QStringLiteral("OK"), this), 197, 107, 34, 14);
+  ok->setObjectName(QStringLiteral("okButton"));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &SetupScreen::confirm);
+  auto* cancel = place(new QPushButton(QStringLiteral("Cancel"), this), 235, 107);
+  cancel->setObjectName(QStringLiteral("cancelButton"));
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  directory_->setText(textOf(workingCopy_.QUAKECFGDIR));
+  nameLength_->bind(workingCopy_.NAMELENGTH);
+  messageChar_->bind(workingCopy_.MESSAGECHAR);
+  maxLines_->bind(workingCopy_.MAXLINESPERSCRIPT);
+  directory_->setFocus();
+}
+
+records::FixedText<64> SetupScreen::withTrailingBackslash(const records::FixedText<64>& directory) {
+  const std::string_view clipped = directory.clipped();
+  if (!clipped.empty() && clipped.back() == '\\') return directory;
+  return records::FixedText<64>(std::string(clipped) + '\\');
+}
+
+void SetupScreen::confirm() {
+  workingCopy_.QUAKECFGDIR = bytesFromText(directory_->text());
+  workingCopy_.NAMELENGTH = static_cast<std::uint8_t>(nameLength_->result());
+  workingCopy_.MESSAGECHAR = static_cast<std::uint8_t>(messageChar_->result());
+  workingCopy_.MAXLINESPERSCRIPT = static_cast<std::int16_t>(maxLines_->result());
+
+  // NAMESCRIPT is not part of the working copy: it keeps what the opening read.
+  cfg_.QUAKECFGDIR = withTrailingBackslash(workingCopy_.QUAKECFGDIR);
+  cfg_.NAMELENGTH = workingCopy_.NAMELENGTH;
+  cfg_.MESSAGECHAR = workingCopy_.MESSAGECHAR;
+  cfg_.MAXLINESPERSCRIPT = workingCopy_.MAXLINESPERSCRIPT;
+  cfg_.RESERVED1 = workingCopy_.RESERVED1;
+  cfg_.RESERVED2 = workingCopy_.RESERVED2;
+
+  const StorageResult written = storage_.writeSetup(cfg_);
+  reportStorage(prompter_, this, written, QStringLiteral("Setup file not saved."),
+                QStringLiteral("Setup saved elsewhere."));
+  accept();
+}
+
+}  // namespace vorka::ui
