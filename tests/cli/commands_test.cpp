@@ -1,0 +1,239 @@
+#include "cli/commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorka::cli {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+// The worked example font: H in columns 1 to 3 (X in 1 and 3, and in 2 on row 2), I in column 2.
+constexpr std::string_view kFont =
+    R"({"FF:LETTER": "I", "FF:STARTCOL": 2, "FF:ENDCOL": 2, "FF:ROW1": " X", "FF:ROW2": " X", "FF:ROW3": " X", "FF:ROW4": " X"})"
+    "\n"
+    R"({"FF:LETTER": "H", "FF:STARTCOL": 1, "FF:ENDCOL": 3, "FF:ROW1": "X X", "FF:ROW2": "XXX", "FF:ROW3": "X X", "FF:ROW4": "X X"})"
+    "\n";
+constexpr std::string_view kMessage =
+    R"({"MTB:MESSAGETEXT": "HI", "MTB:SCRIPTNAME": "HI.CFG", "MTB:ROWDELAY": 2, "MTB:MESSAGECHAR": 42})";
+
+struct CliRun {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+// The input files of one generate call in `dir`, the scripts going to `dir`/quake/.
+struct Inputs {
+  std::string message = std::string(kMessage);
+  std::string setupFields;  // extra fields of the setup object, each followed by ", "
+  std::string font = std::string(kFont);
+  std::string scriptDirectory = "quake/";
+};
+
+GenerateArguments writeInputs(const TempDir& dir, const Inputs& inputs) {
+  std::filesystem::create_directory(dir.file("quake"));
+  writeFile(dir.file("message.jsonl"), inputs.message + "\n");
+  writeFile(dir.file("setup.jsonl"), "{" + inputs.setupFields + "\"CFG:QUAKECFGDIR\": \"" +
+                                         dir.file(inputs.scriptDirectory) + "\"}\n");
+  writeFile(dir.file("font.jsonl"), inputs.font);
+  return {dir.file("message.jsonl"), dir.file("setup.jsonl"), dir.file("font.jsonl")};
+}
+
+std::string cliPath() {
+  const char* fromTest = std::getenv("VORKA_CLI");
+  return fromTest != nullptr ? fromTest : VORKA_BINARY_DIR "/cli/vorka-cli";
+}
+
+// Runs the built vorka-cli as a separate process.
+CliRun runBinary(const TempDir& dir, const GenerateArguments& a) {
+  const std::string command = "'" + cliPath() + "' generate --message '" + a.messageFile + "' --setup '" +
+                              a.setupFile + "' --font '" + a.fontFile + "' >'" + dir.file("out") + "' 2>'" +
+                              dir.file("err") + "'";
+  CliRun run;
+  const int status = std::system(command.c_str());
+  run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readFile(dir.file("out"));
+  run.err = readFile(dir.file("err"));
+  return run;
+}
+
+std::map<std::string, std::string> scripts(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("quake"))) {
+    files[entry.path().filename().string()] = readFile(entry.path().string());
+  }
+  return files;
+}
+
+TEST(GenerateCommand, WritesTheScriptsAndPrintsWhereTheMessageWasSaved) {
+  const std::string h = "SAY \"* *\r\nSAY \"***\r\nSAY \"* *\r\nSAY \"* *\r\n";
+  const std::string i = "SAY \"*\r\nSAY \"*\r\nSAY \"*\r\nSAY \"*\r\n";
+  const struct {
+    std::string setupFields;
+    std::map<std::string, std::string> files;
+  } cases[] = {
+      {"", {{"HI.CFG", "SAY \"* * *\r\nSAY \"*** *\r\nSAY \"* * *\r\nSAY \"* * *\r\nWAIT;WAIT\r\n"}}},
+      // One character a line and five lines a script: the second SAY group ends the first script.
+      {R"("CFG:NAMELENGTH": 28, "CFG:MAXLINESPERSCRIPT": 5, )",
+       {{"HI.CFG", h + "WAIT;WAIT\r\n" + i + "EXEC HI.001\r\n"}, {"HI.001", "WAIT;WAIT\r\n"}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Inputs inputs;
+    inputs.setupFields = c.setupFields;
+    const CliRun run = runBinary(dir, writeInputs(dir, inputs));
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(run.out, "The Message has been saved to " + dir.file("quake/") + "HI.CFG\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(scripts(dir), c.files);
+  }
+}
+
+TEST(GenerateCommand, RefusesBadInputAndBadSettingsWritingNothing) {
+  const auto setup = [](std::string fields) {
+    Inputs inputs;
+    inputs.setupFields = std::move(fields);
+    return inputs;
+  };
+  const auto message = [](std::string line) {
+    Inputs inputs;
+    inputs.message = std::move(line);
+    return inputs;
+  };
+  Inputs badFont;
+  badFont.font = std::string(kFont) + "\n{\"FF:ROW5\": \"X\"}\n";
+  const struct {
+    const char* what;
+    Inputs inputs;
+    std::string error;  // after the temporary directory's path
+  } cases[] = {
+      {"name length", setup(R"("CFG:NAMELENGTH": 40, )"),
+       "/quake/HI.CFG: 200 The setup's name length (NAMELENGTH) is too large"},
+      {"never set up", setup(R"("CFG:MAXLINESPERSCRIPT": 0, )"),
+       "/quake/HI.CFG: 201 The setup's maximum lines per script (MAXLINESPERSCRIPT)"},
+      {"field out of its type", message(R"({"MTB:SCRIPTNAME": "HI.CFG", "MTB:SCROLLDELAY": 300})"),
+       R"(/message.jsonl: line 1: field "MTB:SCROLLDELAY": 300 does not fit a BYTE)"},
+      {"two messages", message("{}\n{}"), "/message.jsonl: holds 2 records; expected one message record"},
+      {"bad font line", badFont, R"(/font.jsonl: line 4: field "FF:ROW5": unknown field of a letter record)"},
+      {"script outside", message(R"({"MTB:MESSAGETEXT": "HI", "MTB:SCRIPTNAME": "..\\HI.CFG"})"),
+       "/quake/../HI.CFG: 204 The script name (SCRIPTNAME) must stay inside"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const CliRun run = runBinary(dir, writeInputs(dir, c.inputs));
+    EXPECT_EQ(run.exit, kExitFailure) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_EQ(run.err.substr(0, dir.path().size() + c.error.size()), dir.path() + c.error) << c.what;
+    EXPECT_TRUE(scripts(dir).empty()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("HI.CFG"))) << c.what;
+  }
+}
+
+TEST(GenerateCommand, ReportsTheFileThatCouldNotBeWritten) {
+  TempDir dir;
+  Inputs inputs;
+  inputs.scriptDirectory = "missing/";
+  CliRun run = runBinary(dir, writeInputs(dir, inputs));
+  EXPECT_EQ(run.exit, kExitFailure);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, dir.file("missing/HI.CFG") + ": 3 Path Not Found\n");
+
+  const GenerateArguments missingFont{dir.file("message.jsonl"), dir.file("setup.jsonl"),
+                                      dir.file("none.jsonl")};
+  run = runBinary(dir, missingFont);
+  EXPECT_EQ(run.exit, kExitFailure);
+  EXPECT_EQ(run.err, dir.file("none.jsonl") + ": 2 File Not Found\n");
+}
+
+// The system's files, except that forcing a file to disk fails.
+class FailingSyncFileSystem : public platform::FileSystem {
+ public:
+  int open(const std::string& path, const platform::OpenMode& mode,
+           std::unique_ptr<platform::File>* file) override {
+    std::unique_ptr<platform::File> real;
+    const int rc = system_.open(path, mode, &real);
+    if (rc == kOk) *file = std::make_unique<FailingSyncFile>(std::move(real));
+    return rc;
+  }
+  int remove(const std::string& path) override { return system_.remove(path); }
+  int rename(const std::string& from, const std::string& to) override { return system_.rename(from, to); }
+  int syncDirectory(const std::string& directory) override { return system_.syncDirectory(directory); }
+  int currentDirectory(std::string* directory) override { return system_.currentDirectory(directory); }
+  int setCurrentDirectory(const std::string& directory) override {
+    return system_.setCurrentDirectory(directory);
+  }
+  bool isDirectory(const std::string& path) override { return system_.isDirectory(path); }
+  bool exists(const std::string& path) override { return system_.exists(path); }
+
+ private:
+  class FailingSyncFile : public platform::File {
+   public:
+    explicit FailingSyncFile(std::unique_ptr<platform::File> real) : real_(std::move(real)) {}
+    int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
+      return real_->read(offset, data, size, done);
+    }
+    int write(std::uint64_t offset, const void* data, std::size_t size, std::size_t* done) override {
+      return real_->write(offset, data, size, done);
+    }
+    int sync() override { return kInputOutputError; }
+    int truncate(std::uint64_t length) override { return real_->truncate(length); }
+    int length(std::uint64_t* length) override { return real_->length(length); }
+    int lock(std::uint64_t offset, std::uint64_t length) override { return real_->lock(offset, length); }
+    int unlock(std::uint64_t offset, std::uint64_t length) override { return real_->unlock(offset, length); }
+
+   private:
+    std::unique_ptr<platform::File> real_;
+  };
+  platform::FileSystem& system_ = platform::systemFileSystem();
+};
+
+TEST(GenerateCommand, ReportsAFailedForceToDiskInsteadOfSuccess) {
+  TempDir dir;
+  FailingSyncFileSystem fs;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(runGenerate(fs, writeInputs(dir, {}), out, err), kExitFailure);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), dir.file("quake/HI.CFG") + ": 101 Input/Output Error\n");
+}
+
+TEST(PreviewCommand, DrawsEachLineOfTheLayoutWithVisibleInk) {
+  TempDir dir;
+  writeFile(dir.file("font.jsonl"), kFont);
+  const struct {
+    std::string text;
+    std::string drawing;
+  } cases[] = {
+      {"HI", "# # #\n### #\n# # #\n# # #\n"},
+      // Seven characters a line: the eighth starts a second line; a missing letter is blank.
+      {"IIIIIIIH", "# # # # # # #\n# # # # # # #\n# # # # # # #\n# # # # # # #\n\n# #\n###\n# #\n# #\n"},
+      {"?I", "  #\n  #\n  #\n  #\n"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runPreview(platform::systemFileSystem(), c.text, dir.file("font.jsonl"), out, err), 0)
+        << err.str();
+    EXPECT_EQ(out.str(), c.drawing) << c.text;
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(runPreview(platform::systemFileSystem(), "HI", dir.file("none.jsonl"), out, err), kExitFailure);
+  EXPECT_EQ(err.str(), dir.file("none.jsonl") + ": 2 File Not Found\n");
+}
+
+}  // namespace
+}  // namespace vorka::cli
