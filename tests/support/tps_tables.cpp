@@ -1,0 +1,59 @@
+#include "tests/support/tps_tables.h"
+
+#include <algorithm>
+
+#include "tps/format.h"
+#include "tps/keys.h"
+#include "tps/table_records.h"
+
+namespace vorka::tps::testing {
+
+std::vector<Record> tableRecords(const Declaration& declaration, const std::vector<Bytes>& images,
+                                 const TableOptions& options) {
+  std::vector<Record> records;
+  records.push_back(tableNameRecord(options.name, options.table));
+  if (options.definition) {
+    for (std::size_t start = 0, b = 0; start < options.definition->size();
+         start += kDefinitionBlockSize, ++b) {
+      std::size_t n = std::min(kDefinitionBlockSize, options.definition->size() - start);
+      records.push_back(makeRecord(definitionKey(options.table, static_cast<std::uint16_t>(b)),
+                                   ByteSpan(*options.definition).subspan(start, n)));
+    }
+  } else {
+    for (Record& r : definitionRecords(options.table, declaration)) records.push_back(std::move(r));
+  }
+  Collation collation = systemCollation(options.oem);
+  if (options.statistics) {
+    records.push_back(
+        statisticsRecord(options.table, kStatisticsOfData, {static_cast<std::uint32_t>(images.size()), 0}));
+    for (std::size_t k = 0; k < declaration.keys.size(); ++k) {
+      records.push_back(statisticsRecord(options.table, static_cast<std::uint8_t>(k),
+                                         {static_cast<std::uint32_t>(images.size()), 0}));
+    }
+  }
+  if (options.collation) records.push_back(collationRecord(options.table, collation));
+  std::uint32_t number = options.firstRecord;
+  for (const Bytes& image : images) {
+    records.push_back(makeRecord(dataKey(options.table, number), image));
+    for (std::size_t k = 0; k < declaration.keys.size(); ++k) {
+      std::optional<Record> entry;
+      if (buildKeyEntry(options.table, declaration, k, collation, image, number, &entry) == 0 && entry) {
+        records.push_back(std::move(*entry));
+      }
+    }
+    ++number;
+  }
+  return records;
+}
+
+std::uint32_t lastNumberOf(const std::vector<Bytes>& images, const TableOptions& options) {
+  return images.empty() ? options.table : options.firstRecord + static_cast<std::uint32_t>(images.size()) - 1;
+}
+
+Bytes textImage(std::size_t length, const std::string& text) {
+  Bytes image(length, ' ');
+  std::copy_n(text.begin(), std::min(text.size(), length), image.begin());
+  return image;
+}
+
+}  // namespace vorka::tps::testing

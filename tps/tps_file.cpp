@@ -1,0 +1,286 @@
+#include "tps/tps_file.h"
+
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "tps/format.h"
+#include "tps/pager.h"
+#include "tps/table_records.h"
+
+namespace vorka::tps {
+namespace {
+
+constexpr std::string_view kCorruptionText = "Possible data corruption in file ";
+constexpr std::size_t kMaxDefinitionBlocks = 0x10000;  // block numbers are 16-bit
+
+std::string clipped(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+bool hasPrefix(ByteSpan key, ByteSpan prefix) {
+  return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
+}
+
+}  // namespace
+
+platform::OpenMode openModeFor(std::uint8_t accessMode) {
+  platform::OpenMode mode;
+  // The driver reads every file it opens (header, pages), so write access opens for both.
+  mode.access = (accessMode & 0x03) == kAccessRead ? platform::Access::kRead : platform::Access::kReadWrite;
+  switch (accessMode & 0x70) {
+    case kShareCompatibility:
+    case kShareDenyNone:
+      mode.sharing = platform::Sharing::kDenyNone;
+      break;
+    case kShareDenyWrite:
+      mode.sharing = platform::Sharing::kDenyWrite;
+      break;
+    case kShareDenyRead:
+      mode.sharing = platform::Sharing::kDenyRead;
+      break;
+    default:
+      mode.sharing = platform::Sharing::kDenyAll;
+      break;
+  }
+  mode.disposition = platform::Disposition::kOpenExisting;
+  return mode;
+}
+
+LockMode lockModeFor(std::uint8_t accessMode) {
+  switch (accessMode & 0x70) {
+    case kShareCompatibility:
+    case kShareDenyNone:
+      return LockMode::kShared;
+    case kShareDenyWrite:
+      return LockMode::kProtected;
+    default:
+      return LockMode::kExclusive;
+  }
+}
+
+TpsFile::TpsFile(platform::FileSystem& fs, std::string_view name, Declaration declaration)
+    : fs_(fs), name_(name), declared_(true), declaration_(std::move(declaration)) {
+  buffer_.assign(declaration_.recordLength, 0);
+  collation_ = systemCollation(declaration_.oem);
+}
+
+TpsFile::TpsFile(platform::FileSystem& fs, std::string_view name) : fs_(fs), name_(name), declared_(false) {
+  collation_ = systemCollation();
+}
+
+TpsFile::~TpsFile() {
+  release();
+}
+
+void TpsFile::release() {
+  pager_.reset();
+  file_.reset();
+  writeAccess_ = false;
+  streaming_ = false;
+  position_.reset();
+}
+
+int TpsFile::succeed() {
+  errorCode_ = kOk;
+  errorText_.clear();
+  errorFile_.clear();
+  fileErrorText_.clear();
+  return kOk;
+}
+
+int TpsFile::fail(int code) {
+  errorCode_ = code;
+  errorText_ = std::string(vorka::errorText(code));
+  errorFile_ = resolved_.displayName.empty() ? clipped(name_) : resolved_.displayName;
+  fileErrorText_.clear();
+  return code;
+}
+
+int TpsFile::corrupt(int status) {
+  status_ = status;
+  errorCode_ = kFileSystemError;
+  errorText_ = std::to_string(status);
+  errorFile_ = resolved_.displayName;
+  fileErrorText_ =
+      errorFile_.empty() ? std::string("TPS File Driver Error") : std::string(kCorruptionText) + errorFile_;
+  return kFileSystemError;
+}
+
+int TpsFile::pagerResult(int code) {
+  if (code == kOk) return kOk;
+  if (code == kFileSystemError && pager_ && pager_->corruptionStatus() != 0) {
+    return corrupt(pager_->corruptionStatus());
+  }
+  return fail(code);
+}
+
+int TpsFile::open(std::uint8_t accessMode) {
+  if (status_ != 0) return corrupt(status_);
+  if (isOpen()) return fail(kFileAlreadyOpen);
+
+  resolved_ = ResolvedName{};
+  ResolvedName resolved;
+  if (int code = resolveFileName(fs_, name_, &resolved); code != kOk) return fail(code);
+  resolved_ = std::move(resolved);
+  if (declared_) {
+    if (int code = checkDeclaration(declaration_); code != kOk) return fail(code);
+  }
+
+  const bool writeAccess = (accessMode & 0x03) != kAccessRead;
+  if (int code = fs_.open(resolved_.path, openModeFor(accessMode), &file_); code != kOk) {
+    file_.reset();
+    return fail(code);
+  }
+  pager_ = std::make_unique<Pager>(*file_, writeAccess);
+  int code = pagerResult(pager_->open());
+  if (code == kOk && (pager_->isNew() || !pager_->hasTree())) code = fail(kFileNotFound);
+  if (code == kOk) code = openTable();
+  if (code != kOk) {
+    // A failed OPEN leaves the object closed; the corruption it found is reported, not kept.
+    release();
+    status_ = 0;
+    return code;
+  }
+  writeAccess_ = writeAccess;
+  lockMode_ = lockModeFor(accessMode);
+  streaming_ = false;
+  position_.reset();
+  currentRecord_ = 0;
+  return succeed();
+}
+
+int TpsFile::readStoredDefinition(std::size_t blocks, bool untilMissing, Bytes* stream) {
+  stream->clear();
+  for (std::size_t b = 0; b < kMaxDefinitionBlocks && (untilMissing || b < blocks); ++b) {
+    std::optional<Record> block;
+    if (int code = pagerResult(pager_->find(definitionKey(table_, static_cast<std::uint16_t>(b)), &block));
+        code != kOk) {
+      return code;
+    }
+    if (!block) {
+      if (untilMissing) break;
+      stream->resize(stream->size() + kDefinitionBlockSize, 0);  // a missing block reads as zeros
+      continue;
+    }
+    ByteSpan data = block->data().first(std::min(block->data().size(), kDefinitionBlockSize));
+    stream->insert(stream->end(), data.begin(), data.end());
+    if (data.size() < kDefinitionBlockSize) {
+      if (untilMissing) break;  // the last block holds the rest of the stream
+      stream->resize(stream->size() + kDefinitionBlockSize - data.size(), 0);
+    }
+  }
+  return kOk;
+}
+
+int TpsFile::openTable() {
+  std::optional<Record> name;
+  if (int code = pagerResult(pager_->find(tableNameKey(resolved_.table), &name)); code != kOk) return code;
+  if (!name) return fail(kFileNotFound);
+  if (name->data().size() < 4) return corrupt(kBadTableNameRecord);
+  table_ = getBig32(name->data().first(4));
+
+  Bytes stored;
+  if (declared_) {
+    const std::size_t length = serialiseDefinition(declaration_).size();
+    const std::size_t blocks = (length + kDefinitionBlockSize - 1) / kDefinitionBlockSize;
+    if (int code = readStoredDefinition(blocks, false, &stored); code != kOk) return code;
+    if (!definitionMatches(declaration_, stored)) return fail(kInvalidRecordDeclaration);
+  } else {
+    if (int code = readStoredDefinition(0, true, &stored); code != kOk) return code;
+    Declaration parsed;
+    if (int code = parseDefinition(stored, &parsed); code != kOk) return fail(code);
+    // The stored definition drives the record buffer and the dump: it must pass the same checks.
+    if (int code = checkDeclaration(parsed); code != kOk) return fail(code);
+    declaration_ = std::move(parsed);
+  }
+
+  std::optional<Record> collation;
+  if (int code = pagerResult(pager_->find(collationKey(table_), &collation)); code != kOk) return code;
+  if (collation) {
+    if (!decodeCollation(collation->data(), &collation_)) return corrupt(kBadCollationRecord);
+    declaration_.oem = collation_.oem;
+  } else {
+    collation_ = systemCollation(declaration_.oem);
+  }
+  buffer_.assign(declaration_.recordLength, 0);
+  return kOk;
+}
+
+int TpsFile::close() {
+  if (!isOpen()) return fail(kFileNotOpen);
+  release();
+  status_ = 0;
+  return succeed();
+}
+
+int TpsFile::set() {
+  if (!isOpen()) return fail(kFileNotOpen);
+  if (status_ != 0) return corrupt(status_);
+  position_ = tablePrefix(table_, kDataKind);
+  return succeed();
+}
+
+int TpsFile::next() {
+  if (!isOpen()) return fail(kFileNotOpen);
+  if (status_ != 0) return corrupt(status_);
+  if (!position_) return fail(kRecordNotAvailable);
+  std::optional<Record> record;
+  if (int code = pagerResult(pager_->nextAfter(*position_, &record)); code != kOk) return code;
+  if (!record || !hasPrefix(record->key(), tablePrefix(table_, kDataKind))) {
+    position_.reset();  // the sequence has ended; a new SET is needed
+    return fail(kRecordNotAvailable);
+  }
+  if (record->keyLength != kDataKeyLength || record->data().size() != buffer_.size()) {
+    return corrupt(kBadDataRecord);
+  }
+  std::copy(record->data().begin(), record->data().end(), buffer_.begin());
+  position_ = Bytes(record->key().begin(), record->key().end());
+  currentRecord_ = getBig32(record->key().subspan(kTablePrefixLength, 4));
+  return succeed();
+}
+
+int TpsFile::records(std::uint32_t* count) {
+  *count = 0;
+  if (!isOpen()) return fail(kFileNotOpen);
+  if (status_ != 0) return corrupt(status_);
+  std::optional<Record> record;
+  if (int code = pagerResult(pager_->find(statisticsKey(table_, kStatisticsOfData), &record)); code != kOk) {
+    return code;
+  }
+  if (!record) return kOk;
+  Statistics statistics;
+  if (!decodeStatistics(record->data(), &statistics)) return corrupt(kBadStatisticsRecord);
+  *count = statistics.count;
+  return kOk;
+}
+
+int TpsFile::stream() {
+  if (!isOpen()) return fail(kFileNotOpen);
+  if (status_ != 0) return corrupt(status_);
+  streaming_ = true;
+  return succeed();
+}
+
+int TpsFile::flush() {
+  if (!isOpen()) return fail(kFileNotOpen);
+  if (status_ != 0) return corrupt(status_);
+  streaming_ = false;
+  return succeed();
+}
+
+int TpsFile::create() {
+  if (status_ != 0) return corrupt(status_);
+  if (!declaration_.createAttribute) return fail(kNoCreateAttribute);
+  if (isOpen()) return fail(kFileAlreadyOpen);
+  return fail(kUnsupportedFileDriverFunction);
+}
+
+int TpsFile::add() {
+  if (!isOpen()) return fail(kFileNotOpen);
+  if (status_ != 0) return corrupt(status_);
+  if (!writeAccess_) return fail(kAccessDenied);
+  return fail(kUnsupportedFileDriverFunction);
+}
+
+}  // namespace vorka::tps
