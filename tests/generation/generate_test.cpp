@@ -1,0 +1,272 @@
+#include "generation/generate.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "platform/errors.h"
+
+namespace vorka::generation {
+namespace {
+
+using testing::glyph;
+using testing::MemoryFileSystem;
+
+records::LetterTable font() {
+  const std::vector<records::LetterRecord> rows = {
+      glyph('I', 1, 1, "X", "X", "X", "X"),
+      glyph('T', 1, 3, "XXX", " X ", " X ", " X "),
+      glyph('L', 1, 2, "X", "X", "X", "XX"),
+  };
+  return records::LetterTable(rows);
+}
+
+std::string golden(const std::string& name) {
+  std::ifstream in(std::string(VORKA_SOURCE_DIR) + "/tests/generation/golden/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct Job {
+  records::MessageRecord message = records::MessageRecord::newMessageDefaults();
+  records::SetupRecord setup = records::SetupRecord::setupDefaults();
+  Job() {
+    setup.QUAKECFGDIR = "C:\\Q\\";
+    message.MESSAGECHAR = '#';
+  }
+  Job& with(const std::function<void(Job&)>& change) {
+    change(*this);
+    return *this;
+  }
+};
+
+// Effect 1, exit 4, one character per line (W = 5), a chain of five scripts.
+Job chainJob() {
+  Job j;
+  j.message.MESSAGETEXT = "IT";
+  j.message.SCRIPTNAME = "G1.CFG";
+  j.message.SCROLLDIRECTION = 1;
+  j.message.FULLLINESCROLL = 4;
+  j.message.SCROLLDELAY = 2;
+  j.message.ROWDELAY = 3;
+  j.message.OLDQUAKE = 0;
+  j.setup.NAMELENGTH = 28;
+  j.setup.MAXLINESPERSCRIPT = 10;
+  return j;
+}
+
+TEST(Generate, ScriptsMatchTheirGoldenFiles) {
+  struct Case {
+    Job job;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {chainJob(), {"G1.CFG", "G1.001", "G1.002", "G1.003", "G1.004"}},
+      {Job().with([](Job& j) {  // continuous, W = 3, Quake I lines
+         j.message.MESSAGETEXT = "IT";
+         j.message.SCRIPTNAME = "G2";
+         j.message.SCROLLDIRECTION = 2;
+         j.message.FULLLINESCROLL = 4;  // not consulted by the continuous scroll
+         j.message.SCROLLDELAY = 1;
+         j.setup.NAMELENGTH = 30;
+       }),
+       {"G2"}},
+      {Job().with([](Job& j) {  // stop when full, W = 6, exit 5, the setup's message character
+         j.message.MESSAGETEXT = "TI";
+         j.message.SCRIPTNAME = "G3.CFG";
+         j.message.SCROLLDIRECTION = 3;
+         j.message.FULLLINESCROLL = 5;
+         j.message.SCROLLDELAY = 1;
+         j.message.ROWDELAY = 2;
+         j.message.OLDQUAKE = 0;
+         j.message.MESSAGECHAR = 0;
+         j.setup.MESSAGECHAR = '*';
+         j.setup.NAMELENGTH = 27;
+       }),
+       {"G3.CFG"}},
+      {Job().with([](Job& j) {  // top to bottom, anonymous (the name length does not count), exit 2
+         j.message.MESSAGETEXT = "L";
+         j.message.SCRIPTNAME = "G4.CFG";
+         j.message.SCROLLDIRECTION = 4;
+         j.message.FULLLINESCROLL = 2;
+         j.message.SCROLLDELAY = 1;
+         j.message.ROWDELAY = 2;
+         j.message.ANONYMOUS = 1;
+         j.setup.NAMELENGTH = 99;
+       }),
+       {"G4.CFG"}},
+      {Job().with([](Job& j) {  // bottom to top, no scroll wait, a row wait above 204, code 139
+         j.message.MESSAGETEXT = "L I";
+         j.message.SCRIPTNAME = "G5.CFG";
+         j.message.SCROLLDIRECTION = 5;
+         j.message.FULLLINESCROLL = 1;
+         j.message.SCROLLDELAY = 0;
+         j.message.ROWDELAY = 205;
+         j.message.OLDQUAKE = 0;
+         j.message.MESSAGECHAR = 0;
+         j.setup.MESSAGECHAR = 139;
+       }),
+       {"G5.CFG"}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    GenerationState state;
+    const GenerationResult result = generateMessageScript(fs, c.job.message, c.job.setup, font(), state);
+    ASSERT_EQ(result.code, kOk) << c.files[0];
+    std::vector<std::string> paths;
+    for (const std::string& f : c.files) paths.push_back("/Q/" + f);
+    EXPECT_EQ(result.filesWritten, paths);
+    EXPECT_EQ(fs.files.size(), c.files.size()) << c.files[0];
+    for (const std::string& f : c.files) {
+      const auto& node = fs.files["/Q/" + f];
+      ASSERT_NE(node, nullptr) << f;
+      EXPECT_EQ(node->data, golden(f)) << f;
+      EXPECT_EQ(node->forced, node->data) << f << " not forced to disk";
+    }
+  }
+}
+
+TEST(Generate, ReportsWhereTheMessageWasSaved) {
+  MemoryFileSystem fs;
+  GenerationState state;
+  const Job j = chainJob();
+  const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+  EXPECT_EQ(result.code, kOk);
+  EXPECT_EQ(result.caption, "Message Script Saved.");
+  EXPECT_EQ(result.text, "The Message has been saved to C:\\Q\\G1.CFG");  // the first script of the chain
+  EXPECT_EQ(result.file, "/Q/G1.CFG");
+
+  // A second run with the same state counts from 0 again and writes the same chain.
+  const std::string first = fs.content("/Q/G1.CFG");
+  fs.files.clear();
+  EXPECT_EQ(generateMessageScript(fs, j.message, j.setup, font(), state).code, kOk);
+  EXPECT_EQ(fs.content("/Q/G1.CFG"), first);
+  EXPECT_EQ(fs.files.size(), 5u);
+}
+
+TEST(Generate, UnknownDirectionWritesAnEmptyScript) {
+  MemoryFileSystem fs;
+  fs.files["/Q/G1.CFG"] = std::make_shared<MemoryFileSystem::Node>(MemoryFileSystem::Node{"old", "old"});
+  GenerationState state;
+  const Job j = chainJob().with([](Job& job) { job.message.SCROLLDIRECTION = 6; });
+  const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+  EXPECT_EQ(result.code, kOk);
+  EXPECT_EQ(result.filesWritten, std::vector<std::string>{"/Q/G1.CFG"});
+  EXPECT_EQ(fs.content("/Q/G1.CFG"), "");  // replaced
+}
+
+TEST(Generate, LongFileNamesAreUsedWhole) {
+  MemoryFileSystem fs;
+  GenerationState state;
+  const std::string dir = "C:\\" + std::string(56, 'D') + "\\SUB\\";  // 64 characters
+  const Job j = chainJob().with([&](Job& job) {
+    job.setup.QUAKECFGDIR = dir;
+    job.message.SCRIPTNAME = "SUB\\LONG.CFG";  // a subfolder is allowed
+    job.setup.MAXLINESPERSCRIPT = 10000;
+  });
+  const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+  ASSERT_EQ(result.code, kOk);
+  const std::string path = "/" + std::string(56, 'D') + "/SUB/SUB/LONG.CFG";
+  EXPECT_EQ(result.filesWritten, std::vector<std::string>{path});
+  EXPECT_TRUE(fs.exists(path));
+}
+
+TEST(Generate, RefusalsWriteNothing) {
+  struct Case {
+    std::function<void(Job&)> change;
+    int code;
+  };
+  const Case cases[] = {
+      {[](Job& j) { j.setup.MAXLINESPERSCRIPT = 4; }, kMaxLinesOutOfRange},
+      {[](Job& j) { j.setup.MAXLINESPERSCRIPT = 10001; }, kMaxLinesOutOfRange},
+      {[](Job& j) { j.setup.clear(); }, kMaxLinesOutOfRange},  // a setup never set
+      {[](Job& j) { j.setup.MAXLINESPERSCRIPT = -5; }, kMaxLinesOutOfRange},
+      {[](Job& j) { j.message.MESSAGECHAR = 0, j.setup.MESSAGECHAR = 0; }, kNoMessageCharacter},
+      {[](Job& j) { j.message.MESSAGECHAR = 10; }, kLineFeedMessageCharacter},
+      {[](Job& j) { j.message.MESSAGECHAR = 0, j.setup.MESSAGECHAR = 10; }, kLineFeedMessageCharacter},
+      {[](Job& j) { j.setup.NAMELENGTH = 33; }, kNameLengthTooLarge},
+      {[](Job& j) { j.setup.NAMELENGTH = 99; }, kNameLengthTooLarge},
+      {[](Job& j) { j.message.SCRIPTNAME = "\\X.CFG"; }, kScriptNameOutsideDirectory},
+      {[](Job& j) { j.message.SCRIPTNAME = "/X.CFG"; }, kScriptNameOutsideDirectory},
+      {[](Job& j) { j.message.SCRIPTNAME = "D:X.CFG"; }, kScriptNameOutsideDirectory},
+      {[](Job& j) { j.message.SCRIPTNAME = "..\\X.CFG"; }, kScriptNameOutsideDirectory},
+      {[](Job& j) { j.message.SCRIPTNAME = "A/../../X"; }, kScriptNameOutsideDirectory},
+      {[](Job& j) { j.message.SCRIPTNAME = "SUB\\.."; }, kScriptNameOutsideDirectory},
+      {[](Job& j) { j.message.SCRIPTNAME = ""; }, kScriptNameNotRunnable},
+      {[](Job& j) { j.message.SCRIPTNAME = "A B.CFG"; }, kScriptNameNotRunnable},
+      {[](Job& j) { j.message.SCRIPTNAME = " AB.CFG"; }, kScriptNameNotRunnable},
+      {[](Job& j) { j.message.SCRIPTNAME = "A\"B.CFG"; }, kScriptNameNotRunnable},
+      {[](Job& j) { j.message.SCRIPTNAME = "A;B.CFG"; }, kScriptNameNotRunnable},
+      {[](Job& j) { j.message.SCRIPTNAME = "A\tB.CFG"; }, kScriptNameNotRunnable},
+      {[](Job& j) { j.message.SCRIPTNAME = std::string_view("A\0B", 3); }, kScriptNameNotRunnable},
+      {[](Job& j) { j.message.SCRIPTNAME = "A\x7f"; }, kScriptNameNotRunnable},
+      // The chain is planned first: these need continuation scripts that cannot be named.
+      {[](Job& j) { j.message.SCRIPTNAME = "ABCDEFGHIJ.C"; }, kContinuationNameTooLong},
+      {[](Job& j) { j.message.SCRIPTNAME = "ABCDEFGHIJKL"; }, kOk},  // no dot: 001, 002, ...
+      {[](Job& j) { j.message.SCRIPTNAME = "G1.002"; }, kContinuationNameClash},
+      {[](Job& j) { j.message.SCRIPTNAME = "003"; }, kContinuationNameClash},
+      {[](Job& j) { j.message.SCRIPTNAME = "G1.005"; }, kOk},  // the chain ends at G1.004
+      {[](Job& j) {
+         j.message.MESSAGETEXT = std::string(255, 'T');
+         j.message.SCROLLDIRECTION = 2;
+         j.setup.MAXLINESPERSCRIPT = 5;
+       },
+       kTooManyContinuations},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    GenerationState state;
+    const Job j = chainJob().with(c.change);
+    const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+    EXPECT_EQ(result.code, c.code) << j.message.SCRIPTNAME.view();
+    if (c.code == kOk) continue;
+    EXPECT_EQ(result.text, errorText(c.code));
+    EXPECT_EQ(result.caption, "");
+    EXPECT_EQ(fs.opens, 0) << "refused with " << c.code << " but a file was opened";
+    EXPECT_TRUE(result.filesWritten.empty());
+  }
+}
+
+TEST(Generate, StopsAtTheFirstFailingFileOperation) {
+  // The chain job writes five files; each one is created, opened, written once and forced twice.
+  const std::vector<std::string> chain = {"/Q/G1.CFG", "/Q/G1.001", "/Q/G1.002", "/Q/G1.003", "/Q/G1.004"};
+  struct Fault {
+    const char* what;
+    int MemoryFileSystem::*at;
+    int perFile;  // calls per file
+  };
+  const Fault faults[] = {
+      {"open", &MemoryFileSystem::failOpenAt, 2},
+      {"write", &MemoryFileSystem::failWriteAt, 1},
+      {"sync", &MemoryFileSystem::failSyncAt, 2},  // flush and close each force
+  };
+  for (const Fault& f : faults) {
+    for (int k = 1; k <= 5 * f.perFile; ++k) {
+      MemoryFileSystem fs;
+      fs.*f.at = k;
+      fs.failCode = kDiskFull;
+      GenerationState state;
+      const Job j = chainJob();
+      const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+      const std::size_t failing = static_cast<std::size_t>((k - 1) / f.perFile);
+      EXPECT_EQ(result.code, kDiskFull) << f.what << " " << k;
+      EXPECT_EQ(result.text, errorText(kDiskFull));
+      EXPECT_EQ(result.caption, "");
+      EXPECT_EQ(result.file, chain[failing]) << f.what << " " << k;
+      EXPECT_EQ(result.filesWritten, std::vector<std::string>(chain.begin(), chain.begin() + failing + 1));
+      for (std::size_t later = failing + 1; later < chain.size(); ++later) {
+        EXPECT_FALSE(fs.exists(chain[later])) << f.what << " " << k << ": wrote on after the failure";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorka::generation
