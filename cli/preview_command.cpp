@@ -1,3 +1,5 @@
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -8,6 +10,20 @@
 #include "records/letter_table.h"
 
 namespace vorka::cli {
+namespace {
+
+// A glyph cell that is neither ink nor blank reaches the terminal as '?' unless it is printable
+// ASCII: a font's control bytes must not drive the terminal.
+std::string printable(std::string_view row) {
+  std::string out(row);
+  for (char& c : out) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code > 0x7E) c = '?';
+  }
+  return out;
+}
+
+}  // namespace
 
 int runPreview(platform::FileSystem& fs, const std::string& text, const std::string& fontFile,
                std::ostream& out, std::ostream& err) {
@@ -32,7 +48,7 @@ int runPreview(platform::FileSystem& fs, const std::string& text, const std::str
     generation::renderLine(state, letters, kInk);
     if (!first) out << '\n';
     first = false;
-    for (const generation::Row& row : state.displayRows) out << records::clip(row) << '\n';
+    for (const generation::Row& row : state.displayRows) out << printable(records::clip(row)) << '\n';
   }
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "textfile/script_file.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 

@@ -211,7 +211,10 @@ TEST(GenerateCommand, ReportsAFailedForceToDiskInsteadOfSuccess) {
 
 TEST(PreviewCommand, DrawsEachLineOfTheLayoutWithVisibleInk) {
   TempDir dir;
-  writeFile(dir.file("font.jsonl"), kFont);
+  writeFile(dir.file("font.jsonl"),
+            std::string(kFont) +
+                R"({"FF:LETTER": "Q", "FF:STARTCOL": 1, "FF:ENDCOL": 4, "FF:ROW1": "\u001b[2J",)"
+                R"( "FF:ROW2": "\u00b7"})");
   const struct {
     std::string text;
     std::string drawing;
@@ -221,6 +224,8 @@ TEST(PreviewCommand, DrawsEachLineOfTheLayoutWithVisibleInk) {
       {"IIIIIIIH", "# # # # # # #\n# # # # # # #\n# # # # # # #\n# # # # # # #\n\n# #\n###\n# #\n# #\n"},
       {"?I", "  #\n  #\n  #\n  #\n"},
       {"", ""},
+      // Bytes of a glyph that the terminal would take as controls or cannot show.
+      {"Q", "?[2J\n?\n\n\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
