@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/dump_command.h"
 #include "platform/file_system.h"
 
 int main(int argc, char** argv) {
@@ -26,9 +27,14 @@ int main(int argc, char** argv) {
   previewCommand->add_option("--font", previewFont, "JSON-lines file holding one letter record a line")
       ->required();
 
+  std::string dumpFile;
+  CLI::App* dumpCommand = app.add_subcommand("dump", "Print the records of a TPS file as JSON lines");
+  dumpCommand->add_option("FILE", dumpFile, "The TPS file")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   vorka::platform::FileSystem& fs = vorka::platform::systemFileSystem();
+  if (dumpCommand->parsed()) return vorka::cli::runDump(fs, dumpFile, std::cout, std::cerr);
   if (generateCommand->parsed()) return vorka::cli::runGenerate(fs, generate, std::cout, std::cerr);
   return vorka::cli::runPreview(fs, previewText, previewFont, std::cout, std::cerr);
 }
