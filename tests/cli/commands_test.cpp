@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/fault_injecting_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorka::cli {
@@ -157,56 +158,36 @@ TEST(GenerateCommand, ReportsTheFileThatCouldNotBeWritten) {
   EXPECT_EQ(run.err, dir.file("none.jsonl") + ": 2 File Not Found\n");
 }
 
-// The system's files, except that forcing a file to disk fails.
-class FailingSyncFileSystem : public platform::FileSystem {
- public:
-  int open(const std::string& path, const platform::OpenMode& mode,
-           std::unique_ptr<platform::File>* file) override {
-    std::unique_ptr<platform::File> real;
-    const int rc = system_.open(path, mode, &real);
-    if (rc == kOk) *file = std::make_unique<FailingSyncFile>(std::move(real));
-    return rc;
-  }
-  int remove(const std::string& path) override { return system_.remove(path); }
-  int rename(const std::string& from, const std::string& to) override { return system_.rename(from, to); }
-  int syncDirectory(const std::string& directory) override { return system_.syncDirectory(directory); }
-  int currentDirectory(std::string* directory) override { return system_.currentDirectory(directory); }
-  int setCurrentDirectory(const std::string& directory) override {
-    return system_.setCurrentDirectory(directory);
-  }
-  bool isDirectory(const std::string& path) override { return system_.isDirectory(path); }
-  bool exists(const std::string& path) override { return system_.exists(path); }
-
- private:
-  class FailingSyncFile : public platform::File {
-   public:
-    explicit FailingSyncFile(std::unique_ptr<platform::File> real) : real_(std::move(real)) {}
-    int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
-      return real_->read(offset, data, size, done);
-    }
-    int write(std::uint64_t offset, const void* data, std::size_t size, std::size_t* done) override {
-      return real_->write(offset, data, size, done);
-    }
-    int sync() override { return kInputOutputError; }
-    int truncate(std::uint64_t length) override { return real_->truncate(length); }
-    int length(std::uint64_t* length) override { return real_->length(length); }
-    int lock(std::uint64_t offset, std::uint64_t length) override { return real_->lock(offset, length); }
-    int unlock(std::uint64_t offset, std::uint64_t length) override { return real_->unlock(offset, length); }
-
-   private:
-    std::unique_ptr<platform::File> real_;
+// A failing file operation is reported with the file it concerns, never as success.
+TEST(GenerateCommand, ReportsAFailedFileOperationInsteadOfSuccess) {
+  using platform::Call;
+  const std::string chain = R"("CFG:NAMELENGTH": 28, "CFG:MAXLINESPERSCRIPT": 5, )";
+  const struct {
+    const char* what;
+    std::string setupFields;
+    void (*inject)(platform::FaultInjectingFileSystem&);
+    std::string error;  // after the script directory
+  } cases[] = {
+      {"force to disk", "", [](auto& fs) { fs.fail(Call::kSync, 1, kInputOutputError); },
+       "HI.CFG: 101 Input/Output Error"},
+      {"write", "", [](auto& fs) { fs.fail(Call::kWrite, 1, kDiskFull); }, "HI.CFG: 100 Disk Full"},
+      {"short write", "", [](auto& fs) { fs.shortWrite(1, 3); }, "HI.CFG: 5 Access Denied"},
+      {"second script", chain, [](auto& fs) { fs.fail(Call::kCreate, 2, kAccessDenied); },
+       "HI.001: 5 Access Denied"},
   };
-  platform::FileSystem& system_ = platform::systemFileSystem();
-};
-
-TEST(GenerateCommand, ReportsAFailedForceToDiskInsteadOfSuccess) {
-  TempDir dir;
-  FailingSyncFileSystem fs;
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(runGenerate(fs, writeInputs(dir, {}), out, err), kExitFailure);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), dir.file("quake/HI.CFG") + ": 101 Input/Output Error\n");
+  for (const auto& c : cases) {
+    TempDir dir;
+    Inputs inputs;
+    inputs.setupFields = c.setupFields;
+    const GenerateArguments arguments = writeInputs(dir, inputs);
+    platform::FaultInjectingFileSystem fs(platform::systemFileSystem());
+    c.inject(fs);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runGenerate(fs, arguments, out, err), kExitFailure) << c.what;
+    EXPECT_EQ(out.str(), "") << c.what;
+    EXPECT_EQ(err.str(), dir.file("quake/") + c.error + "\n") << c.what;
+  }
 }
 
 TEST(PreviewCommand, DrawsEachLineOfTheLayoutWithVisibleInk) {
