@@ -1,0 +1,191 @@
+// Reading a message file of 32767 records through the TPS file object (OPEN, SET, NEXT to the
+// end, CLOSE), side by side with reading the same rows from SQLite; prints the time ratio.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tests/support/tps_builder.h"
+#include "tests/support/tps_tables.h"
+#include "tps/system_declarations.h"
+#include "tps/tps_file.h"
+
+namespace {
+
+constexpr int kMessages = 32767;
+constexpr int kMessageSize = 286;
+
+struct Fixture {
+  std::string dir;
+  std::string tpsPath;
+  std::string sqlitePath;
+  std::vector<vorka::tps::Bytes> images;
+};
+
+vorka::tps::Bytes messageImage(int i) {
+  std::string text = "Message number " + std::to_string(i) + ": ";
+  for (int k = 0; k < i % 7; ++k) text += "frag the red team ";
+  vorka::tps::Bytes image = vorka::tps::testing::textImage(kMessageSize, text);
+  std::string script = "MSG" + std::to_string(i % 1000) + ".CFG";
+  std::copy(script.begin(), script.end(), image.begin() + 255);
+  const std::uint8_t numbers[] = {static_cast<std::uint8_t>(1 + i % 5), 3, 20, 1, 0, 11};
+  std::copy(std::begin(numbers), std::end(numbers), image.begin() + 267);
+  std::string font = "DEFFONT.FNT";
+  std::copy(font.begin(), font.end(), image.begin() + 273);
+  image[285] = 1;
+  return image;
+}
+
+void check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+const Fixture& fixture() {
+  static const Fixture built = [] {
+    Fixture f;
+    char pattern[] = "/tmp/vorka-bench-XXXXXX";
+    f.dir = mkdtemp(pattern);
+    f.tpsPath = f.dir + "/VORKA.TPS";
+    f.sqlitePath = f.dir + "/vorka.sqlite";
+    for (int i = 0; i < kMessages; ++i) f.images.push_back(messageImage(i));
+
+    vorka::tps::testing::BuildOptions build;
+    build.lastNumber = vorka::tps::testing::lastNumberOf(f.images);
+    vorka::tps::Bytes bytes =
+        vorka::tps::testing::buildFile(
+            vorka::tps::testing::tableRecords(vorka::tps::messageDeclaration(), f.images), build)
+            .bytes;
+    std::FILE* out = std::fopen(f.tpsPath.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+
+    sqlite3* db = nullptr;
+    check(sqlite3_open(f.sqlitePath.c_str(), &db), db, "open");
+    check(sqlite3_exec(db,
+                       "CREATE TABLE messages(messagetext TEXT, scriptname TEXT, scrolldirection INTEGER, "
+                       "scrolldelay INTEGER, rowdelay INTEGER, fulllinescroll INTEGER, anonymous INTEGER, "
+                       "messagechar INTEGER, font TEXT, oldquake INTEGER);"
+                       "BEGIN;",
+                       nullptr, nullptr, nullptr),
+          db, "create");
+    sqlite3_stmt* insert = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO messages VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr),
+          db, "prepare");
+    for (const auto& image : f.images) {
+      const char* text = reinterpret_cast<const char*>(image.data());
+      sqlite3_bind_text(insert, 1, text, 255, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 2, text + 255, 12, SQLITE_STATIC);
+      for (int c = 0; c < 6; ++c) sqlite3_bind_int(insert, 3 + c, image[267 + c]);
+      sqlite3_bind_text(insert, 9, text + 273, 12, SQLITE_STATIC);
+      sqlite3_bind_int(insert, 10, image[285]);
+      check(sqlite3_step(insert), db, "insert");
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+    return f;
+  }();
+  return built;
+}
+
+// Opens the message file and copies every record into the record buffer; returns the count.
+int readTps(const Fixture& f) {
+  vorka::tps::TpsFile file(vorka::platform::systemFileSystem(), f.tpsPath, vorka::tps::messageDeclaration());
+  if (file.open() != 0 || file.set() != 0) std::abort();
+  int count = 0;
+  while (file.next() == 0) {
+    benchmark::DoNotOptimize(file.buffer().data());
+    ++count;
+  }
+  if (file.close() != 0) std::abort();
+  return count;
+}
+
+// Reads every row into a record image of the same layout; returns the count.
+int readSqlite(const Fixture& f) {
+  sqlite3* db = nullptr;
+  check(sqlite3_open_v2(f.sqlitePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+  sqlite3_stmt* select = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT * FROM messages ORDER BY rowid", -1, &select, nullptr), db, "prepare");
+  std::uint8_t image[kMessageSize];
+  int count = 0;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    auto text = [&](int column, std::size_t offset, std::size_t width) {
+      const unsigned char* value = sqlite3_column_text(select, column);
+      std::size_t n =
+          std::min<std::size_t>(width, static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+      std::memcpy(image + offset, value, n);
+    };
+    text(0, 0, 255);
+    text(1, 255, 12);
+    for (int c = 0; c < 6; ++c) image[267 + c] = static_cast<std::uint8_t>(sqlite3_column_int(select, 2 + c));
+    text(8, 273, 12);
+    image[285] = static_cast<std::uint8_t>(sqlite3_column_int(select, 9));
+    benchmark::DoNotOptimize(image);
+    ++count;
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return count;
+}
+
+void BM_TpsOpenAndWalk(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    if (readTps(f) != kMessages) state.SkipWithError("wrong record count");
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_TpsOpenAndWalk)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteOpenAndRead(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    if (readSqlite(f) != kMessages) state.SkipWithError("wrong row count");
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_SqliteOpenAndRead)->Unit(benchmark::kMillisecond);
+
+// The median time of `runs` calls, in milliseconds.
+template <typename F>
+double medianMilliseconds(F&& read, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    read();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  const Fixture& f = fixture();
+  double tps = medianMilliseconds([&] { readTps(f); }, 11);
+  double sqlite = medianMilliseconds([&] { readSqlite(f); }, 11);
+  std::printf("open and read %d messages: TPS %.2f ms, SQLite %.2f ms, ratio TPS/SQLite %.2f (target <= 1)\n",
+              kMessages, tps, sqlite, tps / sqlite);
+  std::remove(f.tpsPath.c_str());
+  std::remove(f.sqlitePath.c_str());
+  rmdir(f.dir.c_str());
+  benchmark::Shutdown();
+  return 0;
+}
