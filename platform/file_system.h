@@ -38,7 +38,8 @@ class File {
   // the end of the file.
   [[nodiscard]] virtual int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) = 0;
   // Writes `size` bytes at `offset`, extending the file as needed; *done is the count stored.
-  // A short write is reported through *done with result 0; callers decide what it means.
+  // A short write is reported through *done with result 0; callers decide what it means. When
+  // the write fails, *done still counts the bytes stored before the failure.
   [[nodiscard]] virtual int write(std::uint64_t offset, const void* data, std::size_t size,
                                   std::size_t* done) = 0;
   // Forces everything written so far to the disk.
@@ -47,7 +48,9 @@ class File {
   [[nodiscard]] virtual int length(std::uint64_t* length) = 0;
   // Byte-range locks between processes, exclusive, never waiting: a range held by another
   // open file (of this or another process) gives kAccessDenied. Offsets of 2^31 and above are
-  // allowed and never touch data.
+  // allowed and never touch data. A range must not be empty and must end below 2^62 (the
+  // implementations keep the share modes above it). A File may lock a range it holds already;
+  // closing a File releases its locks.
   [[nodiscard]] virtual int lock(std::uint64_t offset, std::uint64_t length) = 0;
   [[nodiscard]] virtual int unlock(std::uint64_t offset, std::uint64_t length) = 0;
 };

@@ -16,6 +16,12 @@ namespace vorka::platform {
 namespace {
 
 constexpr std::uint64_t kBlock = 256;
+constexpr std::uint64_t kLockLimit = std::uint64_t{1} << 62;
+
+// Lock ranges are those the system's files accept: not empty, ending below 2^62.
+bool lockRangeValid(std::uint64_t offset, std::uint64_t length) {
+  return length != 0 && offset < kLockLimit && length <= kLockLimit - offset;
+}
 
 struct Node {
   std::vector<unsigned char> current;
@@ -156,7 +162,7 @@ class MemoryFile final : public File {
 
   int lock(std::uint64_t offset, std::uint64_t length) override {
     if (!alive()) return kInputOutputError;
-    if (length == 0 || length > UINT64_MAX - offset) return kOperatingSystemError;
+    if (!lockRangeValid(offset, length)) return kOperatingSystemError;
     std::uint64_t end = offset + length;
     for (const Node::Range& r : node_->locks) {
       if (r.owner != this && r.begin < end && offset < r.end) return kAccessDenied;
@@ -167,7 +173,7 @@ class MemoryFile final : public File {
 
   int unlock(std::uint64_t offset, std::uint64_t length) override {
     if (!alive()) return kInputOutputError;
-    if (length == 0 || length > UINT64_MAX - offset) return kOperatingSystemError;
+    if (!lockRangeValid(offset, length)) return kOperatingSystemError;
     std::uint64_t end = offset + length;
     std::vector<Node::Range> kept;
     for (const Node::Range& r : node_->locks) {
@@ -215,6 +221,7 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 
 int MemoryFileSystem::open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>* file) {
   file->reset();
+  if (mode.disposition == Disposition::kCreateOrTruncate && !writesData(mode.access)) return kAccessDenied;
   bool names_directory = !path.empty() && path.back() == '/';
   std::string full = state_->absolute(path);
   if (state_->directories.count(full) != 0) return kAccessDenied;
@@ -227,7 +234,6 @@ int MemoryFileSystem::open(const std::string& path, const OpenMode& mode, std::u
       if (!sharingCompatible(held.access, held.sharing, mode.access, mode.sharing)) return kAccessDenied;
     }
     if (mode.disposition == Disposition::kCreateOrTruncate && !node->current.empty()) {
-      if (!writesData(mode.access)) return kAccessDenied;
       node->markDirty(0, node->current.size());
       node->current.clear();
     }

@@ -68,7 +68,7 @@ class MemoryFileSystem final : public FileSystem {
   void powerCut(const PowerCut& how);
   void powerCut() { powerCut(PowerCut{}); }
 
-  struct State;
+  struct State;  // the files, names and directories, shared with the open Files
 
  private:
   std::shared_ptr<State> state_;

@@ -38,6 +38,12 @@ constexpr off_t kGuardMarker = kMarkerBase + 4;
 
 constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
 
+// Whether `error` says that the file's file system keeps no locks at all (some network file
+// systems); share modes are then not enforced rather than every open refused.
+bool noLocksHere(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // fcntl with an OFD lock request, retried on EINTR; returns 0 or errno.
 int lockRequest(int fd, int command, short type, off_t start, off_t length, struct flock* result = nullptr) {
   struct flock request {};
@@ -57,7 +63,7 @@ int lockRequest(int fd, int command, short type, off_t start, off_t length, stru
 int probeMarker(int fd, off_t marker) {
   struct flock found {};
   if (int error = lockRequest(fd, F_OFD_GETLK, F_WRLCK, marker, 1, &found); error != 0) {
-    return codeFromErrno(error);
+    return noLocksHere(error) ? kOk : codeFromErrno(error);
   }
   return found.l_type == F_UNLCK ? kOk : kAccessDenied;
 }
@@ -146,6 +152,7 @@ class PosixFile final : public File {
     return kOk;
   }
 
+  // A descriptor without write access cannot hold an exclusive lock: kAccessDenied.
   int lock(std::uint64_t offset, std::uint64_t length) override {
     if (int code = checkLockRange(offset, length); code != kOk) return code;
     int error =
@@ -173,11 +180,13 @@ class PosixFile final : public File {
 };
 
 // Takes the markers of an open with `mode` on `fd` and checks them against every other open of
-// the file. `readable`/`writable` tell what the descriptor itself allows.
+// the file. `readable`/`writable` tell what the descriptor itself allows: a descriptor that
+// cannot read (a write-only open of a file without read permission) holds no markers, though it
+// is still checked against the others.
 int claimSharing(int fd, const OpenMode& mode, bool readable, bool writable) {
   if (writable) {
     if (int error = lockRequest(fd, F_OFD_SETLKW, F_WRLCK, kGuardMarker, 1); error != 0) {
-      return codeFromErrno(error);
+      return noLocksHere(error) ? kOk : codeFromErrno(error);
     }
   }
   struct Claim {
@@ -195,7 +204,7 @@ int claimSharing(int fd, const OpenMode& mode, bool readable, bool writable) {
     for (const Claim& claim : claims) {
       if (!claim.wanted) continue;
       if (int error = lockRequest(fd, F_OFD_SETLK, F_RDLCK, claim.marker, 1); error != 0) {
-        code = codeFromErrno(error);
+        code = noLocksHere(error) ? kOk : codeFromErrno(error);
         break;
       }
     }
@@ -219,6 +228,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   int open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>* file) override {
     file->reset();
+    // Emptying a file is writing to it.
+    if (mode.disposition == Disposition::kCreateOrTruncate && !writesData(mode.access)) return kAccessDenied;
     int flags = O_CLOEXEC;
     if (mode.disposition != Disposition::kOpenExisting) flags |= O_CREAT;
     // Write-only opens still ask for read access when they can: the share markers are shared
@@ -241,14 +252,10 @@ class PosixFileSystem final : public FileSystem {
     int code = claimSharing(fd, mode, readable, writable);
     if (code == kOk && mode.disposition == Disposition::kCreateOrTruncate) {
       // Emptied only now, so that an open refused for sharing leaves the file untouched.
-      if (!writable) {
-        code = kAccessDenied;
-      } else {
-        while (::ftruncate(fd, 0) == -1) {
-          if (errno != EINTR) {
-            code = codeFromErrno(errno);
-            break;
-          }
+      while (::ftruncate(fd, 0) == -1) {
+        if (errno != EINTR) {
+          code = codeFromErrno(errno);
+          break;
         }
       }
     }

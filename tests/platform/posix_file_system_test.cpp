@@ -1,4 +1,5 @@
 // The operating system's files: dispositions, positioned I/O, lengths and the path errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +139,25 @@ TEST_F(PosixFileSystemTest, AccessModeLimitsTheCalls) {
   EXPECT_EQ(writer->write(0, "D", 1, &done), kOk);
   EXPECT_EQ(reader->read(0, &c, 1, &done), kOk);
   EXPECT_EQ(c, 'D');
+}
+
+TEST_F(PosixFileSystemTest, FilesAreClosedOnExec) {
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs_.open(dir_.file("f"), mode(Access::kReadWrite, Disposition::kOpenOrCreate), &file), kOk);
+  // Find the descriptor through /proc and check its flag.
+  int found = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char target[4096];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    if (n <= 0 ||
+        std::string(target, static_cast<std::size_t>(n)).find(dir_.file("f")) == std::string::npos) {
+      continue;
+    }
+    ++found;
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  }
+  EXPECT_EQ(found, 1);
 }
 
 TEST_F(PosixFileSystemTest, DirectoryCalls) {

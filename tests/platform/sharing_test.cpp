@@ -115,6 +115,7 @@ TEST_P(SharingWithinProcessTest, RefusalDependsOnNoOtherOpen) {
   }
   std::unique_ptr<File> writer;
   EXPECT_EQ(fs_.open(path, OpenMode{RW, kWrite, Disposition::kCreateOrTruncate}, &writer), kAccessDenied);
+  EXPECT_EQ(fs_.open(path, OpenMode{R, kNone, Disposition::kCreateOrTruncate}, &writer), kAccessDenied);
   holder.reset();
   std::string content;
   ASSERT_EQ(testing::readFile(fs_, path, &content), kOk);
@@ -180,6 +181,44 @@ TEST_F(SharingTest, TwoProcesses) {
 }
 
 constexpr std::uint64_t kLockBase = std::uint64_t{1} << 31;
+
+TEST_F(SharingTest, RacingOpensOfTwoProcessesNeverBothWin) {
+  // Both processes open the file denying write, over and over. A holder takes an exclusive lock
+  // at once and keeps it until just before it closes, so two holders at one time would find the
+  // lock taken.
+  std::string path = dir_.file("race");
+  constexpr int kRounds = 2000;
+  auto run = [&] {
+    int overlaps = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      std::unique_ptr<File> file;
+      if (fs_.open(path, openMode(RW, kWrite), &file) != kOk) continue;
+      if (file->lock(kLockBase + 7, 1) != kOk) ++overlaps;
+      (void)file->unlock(kLockBase + 7, 1);
+    }
+    return overlaps;
+  };
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(pipe_ends[0]);
+    int overlaps = run();
+    (void)!::write(pipe_ends[1], &overlaps, sizeof overlaps);
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  int parent_overlaps = run();
+  int child_overlaps = -1;
+  EXPECT_EQ(::read(pipe_ends[0], &child_overlaps, sizeof child_overlaps),
+            static_cast<ssize_t>(sizeof child_overlaps));
+  ::close(pipe_ends[0]);
+  int exit_status = 0;
+  ASSERT_EQ(::waitpid(pid, &exit_status, 0), pid);
+  EXPECT_EQ(parent_overlaps, 0);
+  EXPECT_EQ(child_overlaps, 0);
+}
 
 TEST_P(SharingWithinProcessTest, ByteRangeLocks) {
   FileSystem& fs_ = fs();
