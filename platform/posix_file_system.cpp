@@ -10,6 +10,8 @@
 // taken by every open whose descriptor can write, orders such opens so that they do not both
 // fail either. OFD locks belong to the open file description, so two opens in one process
 // conflict exactly as two processes do, and closing another descriptor of the file drops nothing.
+// On a file system that keeps no locks at all (ENOLCK and the like) share modes are not enforced:
+// opens go ahead rather than fail.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
