@@ -27,9 +27,15 @@ DialogScreen::DialogScreen(QWidget* parent, const Options& options)
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("statusBar"));
     statusBar_->setSizeGripEnabled(false);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showStatusOf(now); });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget*, QWidget* now) { showStatusOf(now); });
   }
   relayout();
+}
+
+// Focus moves while the children are destroyed; by then this is no longer a DialogScreen.
+DialogScreen::~DialogScreen() {
+  disconnect(focusConnection_);
 }
 
 void DialogScreen::placeWidget(QWidget* control, int x, int y, int width, int height) {

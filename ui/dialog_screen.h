@@ -25,6 +25,8 @@ class DialogScreen : public QDialog {
   // A width or height of kAuto means "sized to its text" (the control's size hint).
   static constexpr int kAuto = -1;
 
+  ~DialogScreen() override;
+
   const DialogUnits& units() const { return units_; }
   // Null for a window without a status bar.
   QStatusBar* statusBar() const { return statusBar_; }
@@ -80,6 +82,7 @@ class DialogScreen : public QDialog {
   std::vector<Placement> placements_;
   std::vector<QPointer<QLabel>> captions_;
   QHash<QWidget*, QString> statusTexts_;
+  QMetaObject::Connection focusConnection_;
 };
 
 // The blue of the hint texts.

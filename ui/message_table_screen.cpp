@@ -86,7 +86,10 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
           &MessageTableScreen::keepSelection);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &MessageTableScreen::updateButtons);
   connect(&model_, &QAbstractItemModel::rowsRemoved, this, &MessageTableScreen::updateButtons);
-  connect(&model_, &QAbstractItemModel::modelReset, this, &MessageTableScreen::updateButtons);
+  connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+    updateButtons();
+    selectRow(0);
+  });
 
   addFrame(177, 2, 75, 33);
   addCaption(QStringLiteral("Message Options"), 187, 4);

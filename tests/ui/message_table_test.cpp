@@ -1,0 +1,260 @@
+// The message table window: the list and its model, the list-dependent buttons, the selection
+// rule, each request through the update form, generation, and the save when the window closes.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "platform/errors.h"
+#include "support/modal_driver.h"
+#include "support/records_fixture.h"
+#include "support/scripted_prompter.h"
+#include "ui/memory_storage.h"
+#include "ui/message_table_screen.h"
+
+using namespace vorka;
+using namespace vorka::ui;
+using vorka::ui::testing::clickButton;
+using vorka::ui::testing::message;
+
+namespace {
+
+struct Table {
+  explicit Table(std::vector<records::MessageRecord> messages) {
+    storage.messageFile = std::move(messages);
+    screen = std::make_unique<MessageTableScreen>(nullptr, prompter, storage, cfg);
+    screen->show();
+  }
+  QPushButton* button(const char* name) { return screen->findChild<QPushButton*>(QLatin1String(name)); }
+  void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+  QStringList texts() const {
+    QStringList result;
+    for (const auto& m : screen->list().messages())
+      result.append(QString::fromLatin1(m.MESSAGETEXT.clipped()));
+    return result;
+  }
+  QString shown(int row, int column) {
+    return screen->list().data(screen->list().index(row, column)).toString();
+  }
+
+  testing::ScriptedPrompter prompter;
+  MemoryStorage storage;
+  records::SetupRecord cfg = records::SetupRecord::setupDefaults();
+  std::unique_ptr<MessageTableScreen> screen;
+  QStringList log;
+  testing::ModalDriver driver{&log};
+};
+
+// A form step: type into the entries that are named, then press Ok.
+testing::ModalDriver::Step fill(QString text, QString script) {
+  return [text, script](QWidget* form) {
+    if (!text.isNull()) QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("messageText")), text);
+    if (!script.isNull()) QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("scriptName")), script);
+    clickButton(form, "okButton");
+  };
+}
+
+}  // namespace
+
+class MessageTableTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void titleAndColumns() {
+    Table table({message("12345678901234567890123456789", "LONGNAME.CFG")});
+    QCOMPARE(table.screen->windowTitle(), QStringLiteral("VORKA 1.5 - Message Table"));
+    auto& model = table.screen->list();
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Message"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("CFG Name"));
+    QCOMPARE(table.shown(0, 0), QStringLiteral("1234567890123456789012345"));  // the first 25
+    QCOMPARE(table.shown(0, 1), QStringLiteral("LONGNAME.CFG"));
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    QCOMPARE(view->header()->sectionSize(0), table.screen->units().x(105));
+  }
+
+  void modelPassesTheModelTester() {
+    Table table({message("A", "A.CFG"), message("B", "B.CFG")});
+    QAbstractItemModelTester tester(&table.screen->list(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    table.screen->list().append(message("C", "C.CFG"));
+    table.screen->list().replace(0, message("A2", "A.CFG"));
+    table.screen->list().remove(1);
+    table.screen->list().setMessages({});
+  }
+
+  // Edit, Delete, Duplicate and Generate Message follow the list; the rest are always usable,
+  // except Font Edit, which waits for the font editor.
+  void listDependentButtonsFollowTheList() {
+    Table table({});
+    const char* dependent[] = {"editButton", "deleteButton", "duplicateButton", "generateButton"};
+    for (const char* name : dependent) QVERIFY2(!table.button(name)->isEnabled(), name);
+    for (const char* name : {"addButton", "setupButton", "aboutButton", "quitButton"}) {
+      QVERIFY2(table.button(name)->isEnabled(), name);
+    }
+    QVERIFY(!table.button("fontEditButton")->isEnabled());
+
+    table.driver.then(fill("HELLO", "HELLO.CFG"));
+    table.click("addButton");
+    QCOMPARE(table.texts(), QStringList{"HELLO"});
+    for (const char* name : dependent) QVERIFY2(table.button(name)->isEnabled(), name);
+
+    table.driver.then([](QWidget* form) { clickButton(form, "okButton"); });
+    table.click("deleteButton");
+    QCOMPARE(table.screen->list().rowCount(), 0);
+    for (const char* name : dependent) QVERIFY2(!table.button(name)->isEnabled(), name);
+    QVERIFY(table.driver.done());
+  }
+
+  void addIsRefusedUntilAScriptNameIsTyped() {
+    Table table({});
+    table.driver.then([&table](QWidget* form) {
+      QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("messageText")), "HELLO");
+      clickButton(form, "okButton");
+      QCOMPARE(table.prompter.captions(), QStringList{"Error during save."});
+      QCOMPARE(table.prompter.asked.back().text, QStringLiteral("Warning: No script name was entered."));
+      QVERIFY(form->isVisible());
+      QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("scriptName")), "HELLO.CFG");
+      clickButton(form, "okButton");
+    });
+    table.click("addButton");
+    QCOMPARE(table.texts(), QStringList{"HELLO"});
+    QCOMPARE(table.screen->selectedRow(), 0);
+  }
+
+  // The row selected after each request: the first at opening, the new row after Add and
+  // Duplicate, the same row after Edit, the next row (or the last) after Delete.
+  void selectionAfterEachRequest_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("selected");  // before the request
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::newRow("add") << "addButton" << 0 << QStringList{"A", "B", "C", "NEW"} << 3;
+    QTest::newRow("duplicate keeps the original")
+        << "duplicateButton" << 0 << QStringList{"A", "B", "C", "A"} << 3;
+    QTest::newRow("edit keeps the position") << "editButton" << 1 << QStringList{"A", "B", "C"} << 1;
+    QTest::newRow("delete selects the next") << "deleteButton" << 1 << QStringList{"A", "C"} << 1;
+    QTest::newRow("delete of the last selects the last") << "deleteButton" << 2 << QStringList{"A", "B"} << 1;
+  }
+  void selectionAfterEachRequest() {
+    QFETCH(QString, button);
+    QFETCH(int, selected);
+    QFETCH(QStringList, texts);
+    QFETCH(int, selectedAfter);
+    Table table({message("A", "A.CFG"), message("B", "B.CFG"), message("C", "C.CFG")});
+    QCOMPARE(table.screen->selectedRow(), 0);
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(table.screen->list().index(selected, 0)).center());
+    QCOMPARE(table.screen->selectedRow(), selected);
+    table.driver.then(button == "addButton" ? fill("NEW", "NEW.CFG") : fill({}, {}));
+    table.click(qPrintable(button));
+    QCOMPARE(table.texts(), texts);
+    QCOMPARE(table.screen->selectedRow(), selectedAfter);
+  }
+
+  void controlClickCannotLeaveTheListWithoutSelection() {
+    Table table({message("A", "A.CFG")});
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(table.screen->list().index(0, 0)).center());
+    QCOMPARE(table.screen->selectedRow(), 0);
+  }
+
+  void generateShowsTheResult_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("information");
+    QTest::newRow("saved") << 0 << "Message Script Saved." << true;
+    QTest::newRow("failed") << int{kPathNotFound} << "Message Script Not Saved." << false;
+  }
+  // The selected message is generated with its own font; the result is shown as a box with the
+  // information icon on success and the warning icon otherwise.
+  void generateShowsTheResult() {
+    QFETCH(int, code);
+    QFETCH(QString, caption);
+    QFETCH(bool, information);
+    records::MessageRecord second = message("B", "B.CFG");
+    second.FONT = "MINE.FNT";
+    Table table({message("A", "A.CFG"), second});
+    records::LetterRecord glyph;
+    glyph.LETTER = "B";
+    table.storage.fontFiles["MINE.FNT"] = {glyph};
+    std::string generatedText;
+    std::size_t letters = 0;
+    table.storage.generator = [&](const records::MessageRecord& m, const records::SetupRecord&,
+                                  const records::LetterTable& lookup) {
+      generatedText = std::string(m.MESSAGETEXT.clipped());
+      letters = lookup.size();
+      if (code == 0) return GenerationResult{0, "Message Script Saved.", "The Message has been saved to X"};
+      return GenerationResult{code, "", "The script directory does not exist: set it in Setup."};
+    };
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(table.screen->list().index(1, 0)).center());
+    table.click("generateButton");
+    QCOMPARE(generatedText, std::string("B"));
+    QCOMPARE(letters, std::size_t{1});
+    QCOMPARE(table.prompter.captions(), QStringList{caption});
+    QCOMPARE(table.prompter.asked[0].icon == PromptIcon::kInformation, information);
+  }
+
+  void addBeyondTheListLimitIsRefused() {
+    Table table({});
+    std::vector<records::MessageRecord> full(MessageTableScreen::kMaxMessages, message("M", "M.CFG"));
+    table.screen->list().setMessages(full);
+    table.click("addButton");
+    table.click("duplicateButton");
+    QCOMPARE(table.prompter.captions(), (QStringList{"Message list full.", "Message list full."}));
+    QCOMPARE(table.screen->list().rowCount(), MessageTableScreen::kMaxMessages);
+    QVERIFY(table.log.isEmpty());  // no form was opened
+  }
+
+  // Quit and the window's frame both end the window and save the list; Escape does neither.
+  void closingSavesTheList_data() {
+    QTest::addColumn<bool>("throughFrame");
+    QTest::newRow("quit") << false;
+    QTest::newRow("frame") << true;
+  }
+  void closingSavesTheList() {
+    QFETCH(bool, throughFrame);
+    const std::vector<records::MessageRecord> stored{message("A ", "A.CFG"), message("B", "B.CFG")};
+    testing::ScriptedPrompter prompter;
+    MemoryStorage storage;
+    storage.messageFile = stored;
+    records::SetupRecord cfg;
+    MessageTableScreen screen(nullptr, prompter, storage, cfg);
+    QTimer::singleShot(0, &screen, [&] {
+      QTest::keyClick(&screen, Qt::Key_Escape);
+      QVERIFY(screen.isVisible());
+      if (throughFrame) {
+        screen.close();
+      } else {
+        QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("quitButton")), Qt::LeftButton);
+      }
+    });
+    screen.run();
+    QCOMPARE(storage.calls, (std::vector<std::string>{"loadMessages", "saveMessages"}));
+    QVERIFY(storage.messageFile->size() == 2);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+      QVERIFY(testing::sameMessage((*storage.messageFile)[i], stored[i]));
+  }
+
+  void fileProblemsAreShownAsWarnings() {
+    testing::ScriptedPrompter prompter;
+    MemoryStorage storage;
+    storage.loadFailure = {kAccessDenied, "VORKA.TPS could not be read (Access Denied)."};
+    storage.saveNotice = "VORKA.TPS was kept; the list was saved as VORKA1.TPS.";
+    records::SetupRecord cfg;
+    MessageTableScreen screen(nullptr, prompter, storage, cfg);
+    screen.saveList();
+    QCOMPARE(prompter.captions(), (QStringList{"Message file not read.", "Message file kept."}));
+    QCOMPARE(prompter.asked[0].text, QStringLiteral("VORKA.TPS could not be read (Access Denied)."));
+    QCOMPARE(prompter.asked[1].text, QStringLiteral("VORKA.TPS was kept; the list was saved as VORKA1.TPS."));
+  }
+};
+
+QTEST_MAIN(MessageTableTest)
+#include "message_table_test.moc"
