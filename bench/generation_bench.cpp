@@ -1,10 +1,12 @@
 // Generation against the bare cost of its output: the time to generate a message's scripts
 // beside the time the script text file alone takes to write the same lines.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,10 +73,13 @@ generation::GenerationResult generate(platform::MemoryFileSystem& fs, const Job&
   return generation::generateMessageScript(fs, job.message, job.setup, font, state);
 }
 
-// Every script the job writes, as the 1024-byte records that make up its lines.
+// Every script the job writes, as the 1024-byte records that make up its lines. Equal lines share
+// one record, as the generator reuses its wait lines, so the baseline is not slowed by touching
+// megabytes of copies.
 struct Output {
   std::vector<std::string> paths;
-  std::vector<std::vector<std::string>> records;
+  std::vector<std::vector<const std::string*>> records;
+  std::set<std::string> distinct;
 };
 
 Output outputOf(const Job& job, const records::LetterTable& font) {
@@ -94,12 +99,12 @@ Output outputOf(const Job& job, const records::LetterTable& font) {
       bytes.resize(length);
       (void)file->read(0, bytes.data(), bytes.size(), &done);
     }
-    std::vector<std::string> lines;
+    std::vector<const std::string*> lines;
     for (std::size_t at = 0; at < bytes.size();) {
       const std::size_t end = bytes.find("\r\n", at);
       std::string line = bytes.substr(at, end - at);
       line.resize(records::ScriptLineRecord::kSize, ' ');
-      lines.push_back(std::move(line));
+      lines.push_back(&*out.distinct.insert(std::move(line)).first);
       at = end + 2;
     }
     out.records.push_back(std::move(lines));
@@ -112,7 +117,7 @@ void writeOnly(platform::MemoryFileSystem& fs, const Output& out) {
   for (std::size_t i = 0; i < out.paths.size(); ++i) {
     int rc = file.create(out.paths[i]);
     rc |= file.open(out.paths[i]);
-    for (const std::string& record : out.records[i]) rc |= file.append(record);
+    for (const std::string* record : out.records[i]) rc |= file.append(*record);
     rc |= file.flush();
     rc |= file.close();
     if (rc != kOk) std::fprintf(stderr, "write failed\n");
@@ -131,14 +136,14 @@ void BM_Generate(benchmark::State& st, Job (*make)()) {
 
 void BM_TextFileOnly(benchmark::State& st, Job (*make)()) {
   const Output out = outputOf(make(), wideFont());
-  std::size_t bytes = 0;
-  for (const auto& lines : out.records) bytes += lines.size();
+  std::size_t lines = 0;
+  for (const auto& script : out.records) lines += script.size();
   for (auto _ : st) {
     platform::MemoryFileSystem fs;
     (void)fs.createDirectory("/GAMES/QUAKE/ID1");
     writeOnly(fs, out);
   }
-  st.counters["lines"] = static_cast<double>(bytes);
+  st.counters["lines"] = static_cast<double>(lines);
   st.counters["files"] = static_cast<double>(out.paths.size());
 }
 
@@ -147,37 +152,44 @@ BENCHMARK_CAPTURE(BM_TextFileOnly, worst, worstCase)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_Generate, typical, typical)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TextFileOnly, typical, typical)->Unit(benchmark::kMicrosecond);
 
-// The best of `runs` timings of `work`, in microseconds.
+struct Timing {
+  double best;  // microseconds
+  double mean;
+};
+
+// The best and the mean of `runs` timings of `work`.
 template <typename Work>
-double bestOf(int runs, Work work) {
-  double best = 1e300;
+Timing timeRuns(int runs, Work work) {
+  Timing t{1e300, 0};
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     work();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    t.best = std::min(t.best, took.count());
+    t.mean += took.count() / runs;
   }
-  return best;
+  return t;
 }
 
-void printRatios() {
+void printRatios(const char* heading) {
   const records::LetterTable font = wideFont();
-  std::printf("\n%-45s %14s %14s %7s\n", "message", "generate (us)", "textfile (us)", "ratio");
+  std::printf("\n%s (30 runs each, microseconds)\n%-45s %21s %21s %13s\n", heading, "message",
+              "generate best/mean", "textfile best/mean", "ratio b/m");
   for (Job (*make)() : {worstCase, typical}) {
     const Job job = make();
     const Output out = outputOf(job, font);
-    const int runs = 30;
-    const double gen = bestOf(runs, [&] {
+    const Timing gen = timeRuns(30, [&] {
       platform::MemoryFileSystem fs;
       (void)fs.createDirectory("/GAMES/QUAKE/ID1");
       benchmark::DoNotOptimize(generate(fs, job, font).code);
     });
-    const double write = bestOf(runs, [&] {
+    const Timing write = timeRuns(30, [&] {
       platform::MemoryFileSystem fs;
       (void)fs.createDirectory("/GAMES/QUAKE/ID1");
       writeOnly(fs, out);
     });
-    std::printf("%-45s %14.1f %14.1f %7.2f\n", job.name, gen, write, gen / write);
+    std::printf("%-45s %10.1f/%10.1f %10.1f/%10.1f %6.2f/%6.2f\n", job.name, gen.best, gen.mean, write.best,
+                write.mean, gen.best / write.best, gen.mean / write.mean);
   }
 }
 
@@ -187,6 +199,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  printRatios();
+  printRatios("Default allocator");
+  // The in-memory files grow block by block; the allocator then returns freed file memory to the
+  // system and faults it in again on the next run, a cost of this stand-in for the disk that
+  // depends on how other small allocations fall between the blocks. Keeping the memory shows the
+  // work itself.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  printRatios("Allocator keeping freed memory");
   return 0;
 }
