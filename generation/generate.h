@@ -16,8 +16,9 @@ struct GenerationResult {
   std::string text;     // "The Message has been saved to ..." on success, else the error's text
   std::string caption;  // "Message Script Saved." on success, empty on failure
   std::string file;     // the file concerned: the first script, or the one whose operation failed
-  std::vector<std::string> filesWritten;  // native paths created, in chain order; on failure the
-                                          // last one may be incomplete
+  // Native paths of the scripts begun, in chain order. After a failure the last one is the file
+  // whose operation failed: it may be missing or incomplete.
+  std::vector<std::string> filesWritten;
 };
 
 // Writes the scripts of `message`: checks the settings and the script name, plans the chain of

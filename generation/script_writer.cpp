@@ -24,11 +24,16 @@ std::vector<std::string> waitRecords(int n) {
 
 }  // namespace
 
-std::string sayLine(std::string_view row, bool anonymous, bool oldQuake) {
-  std::string line = "SAY \"";
+void sayLineInto(std::string& line, std::string_view row, bool anonymous, bool oldQuake) {
+  line.assign("SAY \"");
   if (anonymous) line += '\r';
   line += records::clip(row);
   if (!oldQuake) line += '"';
+}
+
+std::string sayLine(std::string_view row, bool anonymous, bool oldQuake) {
+  std::string line;
+  sayLineInto(line, row, anonymous, oldQuake);
   return line;
 }
 
@@ -80,10 +85,11 @@ void ScriptWriter::begin() {
 
 void ScriptWriter::append(std::string_view text) {
   if (output_ == nullptr || !ok()) return;
-  // Only the bytes of the previous line need blanking: the rest of the image is spaces already.
+  // Only the bytes the previous line used need blanking: the rest of the image is spaces.
   const std::size_t n = std::min(text.size(), kRecordSize);
-  std::fill(line_.begin() + static_cast<std::ptrdiff_t>(n), line_.end(), ' ');
   std::copy_n(text.begin(), n, line_.begin());
+  if (lineUsed_ > n) std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(n), lineUsed_ - n, ' ');
+  lineUsed_ = n;
   code_ = output_->append(line_);
 }
 
@@ -96,7 +102,10 @@ void ScriptWriter::writeSayGroup() {
   if (output_ != nullptr) {
     const bool anonymous = message_.ANONYMOUS == 1;
     const bool oldQuake = message_.OLDQUAKE == 1;
-    for (const Row& row : state_.displayRows) append(sayLine(row, anonymous, oldQuake));
+    for (const Row& row : state_.displayRows) {
+      sayLineInto(say_, row, anonymous, oldQuake);
+      append(say_);
+    }
   }
   state_.lineCounter = static_cast<std::int16_t>(state_.lineCounter + 4);
 }

@@ -34,6 +34,8 @@ inline constexpr int kMaxWaitsPerLine = 204;
 // The SAY line of one display row: SAY, a space, a quotation mark, a carriage return when
 // `anonymous`, the clipped row and, unless `oldQuake`, the closing quotation mark.
 std::string sayLine(std::string_view row, bool anonymous, bool oldQuake);
+// The same SAY line built into `line`, reusing its storage.
+void sayLineInto(std::string& line, std::string_view row, bool anonymous, bool oldQuake);
 // The wait lines for n waits: one line of "WAIT;" n times less its last character (empty for
 // 0); above 204 waits, lines of 204 and a last line with the rest when it is not 0.
 std::vector<std::string> waitLines(int n);
@@ -81,7 +83,9 @@ class ScriptWriter {
   std::string directory_;                     // clipped QUAKECFGDIR
   std::vector<std::string> scrollWaitLines_;  // record images, built once per run
   std::vector<std::string> rowWaitLines_;
-  std::string line_;  // the record image being built
+  std::string line_;          // the record image being built
+  std::size_t lineUsed_ = 0;  // bytes of line_ that may be other than spaces
+  std::string say_;           // the SAY line being built, kept to reuse its storage
   std::string fileName_;
   int code_ = 0;
 };
