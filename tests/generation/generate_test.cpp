@@ -10,12 +10,36 @@
 
 #include "fixtures.h"
 #include "platform/errors.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
 
 namespace vorka::generation {
 namespace {
 
+using platform::Call;
+using platform::FaultInjectingFileSystem;
+using platform::MemoryFileSystem;
 using testing::glyph;
-using testing::MemoryFileSystem;
+
+// The script directory "C:\Q\" exists; a forced file keeps its name, as on journaling file
+// systems, so that a power cut leaves exactly what generation forced to disk.
+struct Disk {
+  MemoryFileSystem fs{MemoryFileSystem::Options{.sync_makes_name_durable = true}};
+  Disk() { EXPECT_EQ(fs.createDirectory("/Q"), kOk); }
+};
+
+// The content of `path`, or "<missing>".
+std::string content(platform::FileSystem& fs, const std::string& path) {
+  std::unique_ptr<platform::File> file;
+  if (fs.open(path, {platform::Access::kRead, platform::Sharing::kDenyNone}, &file) != kOk)
+    return "<missing>";
+  std::uint64_t length = 0;
+  std::size_t done = 0;
+  EXPECT_EQ(file->length(&length), kOk);
+  std::string bytes(length, '\0');
+  EXPECT_EQ(file->read(0, bytes.data(), bytes.size(), &done), kOk);
+  return bytes;
+}
 
 records::LetterTable font() {
   const std::vector<records::LetterRecord> rows = {
@@ -116,66 +140,76 @@ TEST(Generate, ScriptsMatchTheirGoldenFiles) {
        {"G5.CFG"}},
   };
   for (const Case& c : cases) {
-    MemoryFileSystem fs;
+    Disk disk;
     GenerationState state;
-    const GenerationResult result = generateMessageScript(fs, c.job.message, c.job.setup, font(), state);
+    const GenerationResult result = generateMessageScript(disk.fs, c.job.message, c.job.setup, font(), state);
     ASSERT_EQ(result.code, kOk) << c.files[0];
     std::vector<std::string> paths;
     for (const std::string& f : c.files) paths.push_back("/Q/" + f);
     EXPECT_EQ(result.filesWritten, paths);
-    EXPECT_EQ(fs.files.size(), c.files.size()) << c.files[0];
-    for (const std::string& f : c.files) {
-      const auto& node = fs.files["/Q/" + f];
-      ASSERT_NE(node, nullptr) << f;
-      EXPECT_EQ(node->data, golden(f)) << f;
-      EXPECT_EQ(node->forced, node->data) << f << " not forced to disk";
-    }
+    disk.fs.powerCut();  // only what was forced to disk survives
+    for (const std::string& f : c.files) EXPECT_EQ(content(disk.fs, "/Q/" + f), golden(f)) << f;
   }
 }
 
 TEST(Generate, ReportsWhereTheMessageWasSaved) {
-  MemoryFileSystem fs;
+  Disk disk;
   GenerationState state;
   const Job j = chainJob();
-  const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+  const GenerationResult result = generateMessageScript(disk.fs, j.message, j.setup, font(), state);
   EXPECT_EQ(result.code, kOk);
   EXPECT_EQ(result.caption, "Message Script Saved.");
   EXPECT_EQ(result.text, "The Message has been saved to C:\\Q\\G1.CFG");  // the first script of the chain
   EXPECT_EQ(result.file, "/Q/G1.CFG");
 
   // A second run with the same state counts from 0 again and writes the same chain.
-  const std::string first = fs.content("/Q/G1.CFG");
-  fs.files.clear();
-  EXPECT_EQ(generateMessageScript(fs, j.message, j.setup, font(), state).code, kOk);
-  EXPECT_EQ(fs.content("/Q/G1.CFG"), first);
-  EXPECT_EQ(fs.files.size(), 5u);
+  Disk again;
+  EXPECT_EQ(generateMessageScript(again.fs, j.message, j.setup, font(), state).code, kOk);
+  for (const std::string& f : result.filesWritten) EXPECT_EQ(content(again.fs, f), content(disk.fs, f)) << f;
 }
 
 TEST(Generate, UnknownDirectionWritesAnEmptyScript) {
-  MemoryFileSystem fs;
-  fs.files["/Q/G1.CFG"] = std::make_shared<MemoryFileSystem::Node>(MemoryFileSystem::Node{"old", "old"});
+  Disk disk;
+  {
+    std::unique_ptr<platform::File> old;
+    ASSERT_EQ(disk.fs.open("/Q/G1.CFG", {.disposition = platform::Disposition::kCreateOrTruncate}, &old),
+              kOk);
+    std::size_t done = 0;
+    ASSERT_EQ(old->write(0, "old", 3, &done), kOk);
+  }
   GenerationState state;
   const Job j = chainJob().with([](Job& job) { job.message.SCROLLDIRECTION = 6; });
-  const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+  const GenerationResult result = generateMessageScript(disk.fs, j.message, j.setup, font(), state);
   EXPECT_EQ(result.code, kOk);
   EXPECT_EQ(result.filesWritten, std::vector<std::string>{"/Q/G1.CFG"});
-  EXPECT_EQ(fs.content("/Q/G1.CFG"), "");  // replaced
+  EXPECT_EQ(content(disk.fs, "/Q/G1.CFG"), "");  // replaced
 }
 
 TEST(Generate, LongFileNamesAreUsedWhole) {
-  MemoryFileSystem fs;
+  Disk disk;
+  const std::string longDir = "/" + std::string(56, 'D') + "/SUB/SUB";
+  ASSERT_EQ(disk.fs.createDirectory(longDir), kOk);
   GenerationState state;
-  const std::string dir = "C:\\" + std::string(56, 'D') + "\\SUB\\";  // 64 characters
-  const Job j = chainJob().with([&](Job& job) {
-    job.setup.QUAKECFGDIR = dir;
-    job.message.SCRIPTNAME = "SUB\\LONG.CFG";  // a subfolder is allowed
+  const Job j = chainJob().with([](Job& job) {
+    job.setup.QUAKECFGDIR = "C:\\" + std::string(56, 'D') + "\\SUB\\";  // 64 characters
+    job.message.SCRIPTNAME = "SUB\\LONG.CFG";                           // a subfolder is allowed
     job.setup.MAXLINESPERSCRIPT = 10000;
   });
-  const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+  const GenerationResult result = generateMessageScript(disk.fs, j.message, j.setup, font(), state);
   ASSERT_EQ(result.code, kOk);
-  const std::string path = "/" + std::string(56, 'D') + "/SUB/SUB/LONG.CFG";
-  EXPECT_EQ(result.filesWritten, std::vector<std::string>{path});
-  EXPECT_TRUE(fs.exists(path));
+  EXPECT_EQ(result.filesWritten, std::vector<std::string>{longDir + "/LONG.CFG"});
+  EXPECT_NE(content(disk.fs, longDir + "/LONG.CFG"), "<missing>");
+}
+
+TEST(Generate, MissingScriptDirectoryIsReported) {
+  MemoryFileSystem fs;  // no /Q
+  GenerationState state;
+  const Job j = chainJob();
+  const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+  EXPECT_EQ(result.code, kPathNotFound);
+  EXPECT_EQ(result.text, "Path Not Found");
+  EXPECT_EQ(result.caption, "");
+  EXPECT_EQ(result.file, "/Q/G1.CFG");
 }
 
 TEST(Generate, RefusalsWriteNothing) {
@@ -221,50 +255,79 @@ TEST(Generate, RefusalsWriteNothing) {
        kTooManyContinuations},
   };
   for (const Case& c : cases) {
-    MemoryFileSystem fs;
+    Disk disk;
+    FaultInjectingFileSystem counted(disk.fs);
     GenerationState state;
     const Job j = chainJob().with(c.change);
-    const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+    const GenerationResult result = generateMessageScript(counted, j.message, j.setup, font(), state);
     EXPECT_EQ(result.code, c.code) << j.message.SCRIPTNAME.view();
     if (c.code == kOk) continue;
     EXPECT_EQ(result.text, errorText(c.code));
     EXPECT_EQ(result.caption, "");
-    EXPECT_EQ(fs.opens, 0) << "refused with " << c.code << " but a file was opened";
+    EXPECT_EQ(counted.total(), 0u) << "refused with " << c.code << " but a file was touched";
     EXPECT_TRUE(result.filesWritten.empty());
   }
 }
 
 TEST(Generate, StopsAtTheFirstFailingFileOperation) {
-  // The chain job writes five files; each one is created, opened, written once and forced twice.
+  // The chain job writes five files; each is created once, written once (its lines fit the
+  // buffer) and forced twice (flush, then close).
   const std::vector<std::string> chain = {"/Q/G1.CFG", "/Q/G1.001", "/Q/G1.002", "/Q/G1.003", "/Q/G1.004"};
   struct Fault {
-    const char* what;
-    int MemoryFileSystem::*at;
-    int perFile;  // calls per file
+    Call call;
+    std::uint64_t perFile;
   };
-  const Fault faults[] = {
-      {"open", &MemoryFileSystem::failOpenAt, 2},
-      {"write", &MemoryFileSystem::failWriteAt, 1},
-      {"sync", &MemoryFileSystem::failSyncAt, 2},  // flush and close each force
-  };
+  const Fault faults[] = {{Call::kCreate, 1}, {Call::kWrite, 1}, {Call::kSync, 2}};
   for (const Fault& f : faults) {
-    for (int k = 1; k <= 5 * f.perFile; ++k) {
-      MemoryFileSystem fs;
-      fs.*f.at = k;
-      fs.failCode = kDiskFull;
+    for (std::uint64_t k = 1; k <= 5 * f.perFile; ++k) {
+      Disk disk;
+      FaultInjectingFileSystem faulty(disk.fs);
+      faulty.fail(f.call, k, kDiskFull);
       GenerationState state;
       const Job j = chainJob();
-      const GenerationResult result = generateMessageScript(fs, j.message, j.setup, font(), state);
+      const GenerationResult result = generateMessageScript(faulty, j.message, j.setup, font(), state);
       const std::size_t failing = static_cast<std::size_t>((k - 1) / f.perFile);
-      EXPECT_EQ(result.code, kDiskFull) << f.what << " " << k;
+      const std::string where = "call " + std::to_string(static_cast<int>(f.call)) + " #" + std::to_string(k);
+      EXPECT_EQ(result.code, kDiskFull) << where;
       EXPECT_EQ(result.text, errorText(kDiskFull));
       EXPECT_EQ(result.caption, "");
-      EXPECT_EQ(result.file, chain[failing]) << f.what << " " << k;
+      EXPECT_EQ(result.file, chain[failing]) << where;
       EXPECT_EQ(result.filesWritten, std::vector<std::string>(chain.begin(), chain.begin() + failing + 1));
       for (std::size_t later = failing + 1; later < chain.size(); ++later) {
-        EXPECT_FALSE(fs.exists(chain[later])) << f.what << " " << k << ": wrote on after the failure";
+        EXPECT_EQ(content(disk.fs, chain[later]), "<missing>") << where << ": wrote on after the failure";
       }
     }
+  }
+}
+
+TEST(Generate, ShortWriteAndCrashAreNeverReportedAsSuccess) {
+  const Job j = chainJob();
+  {
+    Disk disk;
+    FaultInjectingFileSystem faulty(disk.fs);
+    faulty.shortWrite(3, 10);  // the third file's lines
+    GenerationState state;
+    const GenerationResult result = generateMessageScript(faulty, j.message, j.setup, font(), state);
+    EXPECT_EQ(result.code, kAccessDenied);
+    EXPECT_EQ(result.file, "/Q/G1.002");
+  }
+  std::uint64_t calls = 0;
+  {
+    Disk disk;
+    FaultInjectingFileSystem counting(disk.fs);
+    GenerationState state;
+    ASSERT_EQ(generateMessageScript(counting, j.message, j.setup, font(), state).code, kOk);
+    calls = counting.total();
+  }
+  ASSERT_EQ(calls, 5u * 4);
+  for (std::uint64_t k = 1; k <= calls; ++k) {
+    Disk disk;
+    FaultInjectingFileSystem faulty(disk.fs);
+    faulty.crashAt(k);
+    GenerationState state;
+    const GenerationResult result = generateMessageScript(faulty, j.message, j.setup, font(), state);
+    EXPECT_EQ(result.code, kInputOutputError) << "crash at " << k;
+    EXPECT_EQ(result.caption, "") << "crash at " << k;
   }
 }
 
