@@ -1,0 +1,75 @@
+// Opens arbitrary bytes as each of the system's three TPS files (setup, message, font) and
+// walks them: through the file object (OPEN, RECORDS, SET, NEXT to the end, CLOSE) and
+// through the pager (header, recovery with and without write access, every page of the tree).
+// Any outcome is fine except a crash, a hang, a sanitizer report or an unbounded allocation.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "tps/pager.h"
+#include "tps/system_declarations.h"
+#include "tps/tps_file.h"
+
+namespace {
+
+using vorka::platform::MemoryFileSystem;
+using vorka::platform::OpenMode;
+
+constexpr const char* kPath = "/FUZZ.TPS";
+
+bool writeFile(MemoryFileSystem& fs, const std::uint8_t* data, std::size_t size) {
+  std::unique_ptr<vorka::platform::File> file;
+  OpenMode mode;
+  mode.disposition = vorka::platform::Disposition::kCreateOrTruncate;
+  mode.sharing = vorka::platform::Sharing::kDenyNone;
+  if (fs.open(kPath, mode, &file) != 0) return false;
+  std::size_t done = 0;
+  return file->write(0, data, size, &done) == 0 && done == size;
+}
+
+void walkFileObject(const std::uint8_t* data, std::size_t size, const vorka::tps::Declaration& declaration,
+                    std::uint8_t accessMode) {
+  MemoryFileSystem fs;
+  if (!writeFile(fs, data, size)) return;
+  vorka::tps::TpsFile file(fs, kPath, declaration);
+  if (file.open(accessMode) != 0) return;
+  std::uint32_t count = 0;
+  (void)file.records(&count);
+  if (file.set() == 0) {
+    while (file.next() == 0) {
+    }
+  }
+  (void)file.close();
+}
+
+void walkPager(const std::uint8_t* data, std::size_t size, bool writeAccess) {
+  MemoryFileSystem fs;
+  if (!writeFile(fs, data, size)) return;
+  std::unique_ptr<vorka::platform::File> file;
+  if (fs.open(kPath, OpenMode{}, &file) != 0) return;
+  vorka::tps::Pager pager(*file, writeAccess);
+  if (pager.open() != 0) return;
+  std::size_t records = 0;
+  (void)pager.walkTree([&](const vorka::tps::Record&) { return ++records, 0; });
+  std::optional<vorka::tps::Record> found;
+  const std::vector<std::uint8_t> key(data, data + std::min<std::size_t>(size, 9));
+  (void)pager.find(key, &found);
+  (void)pager.previousBefore(key, &found);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Read only first (recovery reads through a log), then with write access (recovery writes).
+  for (const vorka::tps::Declaration* declaration :
+       {&vorka::tps::setupDeclaration(), &vorka::tps::messageDeclaration(), &vorka::tps::fontDeclaration()}) {
+    walkFileObject(data, size, *declaration, vorka::tps::kAccessRead | vorka::tps::kShareDenyWrite);
+  }
+  walkFileObject(data, size, vorka::tps::messageDeclaration(), vorka::tps::kSystemAccessMode);
+  walkPager(data, size, false);
+  walkPager(data, size, true);
+  return 0;
+}
