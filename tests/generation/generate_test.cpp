@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -328,6 +329,59 @@ TEST(Generate, ShortWriteAndCrashAreNeverReportedAsSuccess) {
     const GenerationResult result = generateMessageScript(faulty, j.message, j.setup, font(), state);
     EXPECT_EQ(result.code, kInputOutputError) << "crash at " << k;
     EXPECT_EQ(result.caption, "") << "crash at " << k;
+  }
+}
+
+// Random messages, settings and fonts (glyph bounds and cells of any value): every run ends, and
+// no script holds more than MAXLINESPERSCRIPT + 7 counted lines before its EXEC line.
+TEST(Generate, EveryInputEndsWithBoundedScripts) {
+  std::mt19937 random(20261222);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string alphabet = "ITL qx-9\xe9";
+  for (int round = 0; round < 300; ++round) {
+    std::vector<records::LetterRecord> glyphs;
+    for (char letter : alphabet) {
+      auto cells = [&] {
+        std::string row;
+        for (int c = 0; c < 5; ++c) row += "X x"[below(3)];
+        return row;
+      };
+      if (below(4) != 0)
+        glyphs.push_back(glyph(letter, below(8), below(8), cells(), cells(), cells(), cells()));
+    }
+    Job j;
+    std::string text;
+    for (int n = below(30); n > 0; --n)
+      text += alphabet[static_cast<std::size_t>(below(static_cast<int>(alphabet.size())))];
+    j.message.MESSAGETEXT = text;
+    j.message.SCRIPTNAME = "R.CFG";
+    j.message.SCROLLDIRECTION = static_cast<std::uint8_t>(below(7));
+    j.message.FULLLINESCROLL = static_cast<std::uint8_t>(below(7));
+    j.message.SCROLLDELAY = static_cast<std::uint8_t>(below(4) == 0 ? 205 + below(51) : below(4));
+    j.message.ROWDELAY = static_cast<std::uint8_t>(below(4) == 0 ? 205 + below(51) : below(4));
+    j.message.ANONYMOUS = static_cast<std::uint8_t>(below(4) == 0);
+    j.message.OLDQUAKE = static_cast<std::uint8_t>(below(2));
+    j.message.MESSAGECHAR = static_cast<std::uint8_t>(below(3) == 0 ? ' ' : '#');
+    j.setup.NAMELENGTH = static_cast<std::uint8_t>(below(33));
+    const int maxLines = 5 + below(30);
+    j.setup.MAXLINESPERSCRIPT = static_cast<std::int16_t>(maxLines);
+
+    Disk disk;
+    GenerationState state;
+    const GenerationResult result =
+        generateMessageScript(disk.fs, j.message, j.setup, records::LetterTable(glyphs), state);
+    if (result.code == kTooManyContinuations) continue;
+    ASSERT_EQ(result.code, kOk) << "round " << round;
+    for (std::size_t f = 0; f < result.filesWritten.size(); ++f) {
+      const std::string bytes = content(disk.fs, result.filesWritten[f]);
+      const auto lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+      const bool last = f + 1 == result.filesWritten.size();
+      EXPECT_LE(lines, maxLines + 7 + (last ? 0 : 1)) << "round " << round << " file " << f;
+      if (!last) {
+        EXPECT_NE(bytes.find("EXEC R." + records::formatN03(static_cast<long>(f + 1)) + "\r\n"),
+                  std::string::npos);
+      }
+    }
   }
 }
 
