@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "ui/pictures.h"
@@ -31,6 +32,19 @@ DialogScreen::DialogScreen(QWidget* parent, const Options& options)
                                [this](QWidget*, QWidget* now) { showStatusOf(now); });
   }
   relayout();
+}
+
+// The size a control takes when the layout leaves it to its text. A push button is as wide as
+// its text with a margin of five units on each side and fourteen units high, the usual button
+// of these layouts; the style's own minimum button width would push some of them past the
+// window's edge.
+QSize DialogScreen::naturalSize(QWidget* control) const {
+  if (auto* button = qobject_cast<QPushButton*>(control)) {
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    return {button->fontMetrics().horizontalAdvance(text) + units_.x(10), units_.y(14)};
+  }
+  return control->sizeHint();
 }
 
 // Focus moves while the children are destroyed; by then this is no longer a DialogScreen.
@@ -85,7 +99,7 @@ void DialogScreen::relayout() {
   units_ = DialogUnits(font());
   for (const Placement& p : placements_) {
     if (!p.control) continue;
-    const QSize hint = p.control->sizeHint();
+    const QSize hint = naturalSize(p.control);
     const int left = units_.x(p.x);
     const int top = units_.y(p.y);
     const int width = p.width == kAuto ? hint.width() : units_.x(p.x + p.width) - left;

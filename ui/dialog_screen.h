@@ -74,6 +74,7 @@ class DialogScreen : public QDialog {
     int x, y, width, height;
   };
   void showStatusOf(QWidget* focused);
+  QSize naturalSize(QWidget* control) const;
 
   Options options_;
   DialogUnits units_;

@@ -57,13 +57,16 @@ StorageResult MemoryStorage::fillLetterTable(std::string_view fontName, records:
   return {};
 }
 
-GenerationResult MemoryStorage::generate(const records::MessageRecord& message,
-                                         const records::SetupRecord& cfg,
-                                         const records::LetterTable& letters) {
+generation::GenerationResult MemoryStorage::generate(const records::MessageRecord& message,
+                                                     const records::SetupRecord& cfg,
+                                                     const records::LetterTable& letters,
+                                                     generation::GenerationState& state) {
   calls.emplace_back("generate");
-  if (generator) return generator(message, cfg, letters);
-  return {kUnsupportedFileDriverFunction, "Message Script Not Saved.",
-          "Scripts cannot be written by this build of the program yet."};
+  if (generator) return generator(message, cfg, letters, state);
+  generation::GenerationResult refused;
+  refused.code = kUnsupportedFileDriverFunction;
+  refused.text = "Scripts cannot be written by this storage.";
+  return refused;
 }
 
 }  // namespace vorka::ui

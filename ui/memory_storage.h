@@ -15,8 +15,9 @@ namespace vorka::ui {
 
 class MemoryStorage : public Storage {
  public:
-  using Generator = std::function<GenerationResult(const records::MessageRecord&, const records::SetupRecord&,
-                                                   const records::LetterTable&)>;
+  using Generator =
+      std::function<generation::GenerationResult(const records::MessageRecord&, const records::SetupRecord&,
+                                                 const records::LetterTable&, generation::GenerationState&)>;
 
   // nullopt: the file does not exist.
   std::optional<std::vector<records::MessageRecord>> messageFile;
@@ -40,8 +41,9 @@ class MemoryStorage : public Storage {
   StorageResult readSetupForWindow(records::SetupRecord* cfg, bool* found) override;
   StorageResult writeSetup(const records::SetupRecord& cfg) override;
   StorageResult fillLetterTable(std::string_view fontName, records::LetterTable* table) override;
-  GenerationResult generate(const records::MessageRecord& message, const records::SetupRecord& cfg,
-                            const records::LetterTable& letters) override;
+  generation::GenerationResult generate(const records::MessageRecord& message,
+                                        const records::SetupRecord& cfg, const records::LetterTable& letters,
+                                        generation::GenerationState& state) override;
 };
 
 }  // namespace vorka::ui

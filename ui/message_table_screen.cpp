@@ -214,14 +214,25 @@ void MessageTableScreen::generateSelected() {
   // Each message is drawn with its own font, read as it is generated, so that a font saved
   // meanwhile takes effect.
   (void)storage_.fillLetterTable(message.FONT.view(), &letterTable_);
-  const GenerationResult result = storage_.generate(message, cfg_, letterTable_);
-  const QString caption = textFromBytes(result.caption);
-  const QString text = textFromBytes(result.text);
+  const generation::GenerationResult result =
+      storage_.generate(message, cfg_, letterTable_, generationState_);
   if (result.code == kOk) {
-    prompter_.inform(this, caption, text);
-  } else {
-    prompter_.warn(this, caption.isEmpty() ? QStringLiteral("Message Script Not Saved.") : caption, text);
+    prompter_.inform(this, textFromBytes(result.caption), textFromBytes(result.text));
+    return;
   }
+  QString text;
+  if (result.code == kPathNotFound) {
+    text = QStringLiteral(
+               "The script directory \"%1\" does not exist.\nSet the Quake script directory in Setup.")
+               .arg(textOf(cfg_.QUAKECFGDIR));
+  } else {
+    text = QStringLiteral("The message script was not saved: %1.").arg(textFromBytes(result.text));
+    if (!result.file.empty()) text += QStringLiteral("\nFile: ") + QString::fromLocal8Bit(result.file);
+  }
+  prompter_.warn(
+      this,
+      result.caption.empty() ? QStringLiteral("Message Script Not Saved.") : textFromBytes(result.caption),
+      text);
 }
 
 void MessageTableScreen::keyPressEvent(QKeyEvent* event) {

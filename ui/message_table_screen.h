@@ -52,6 +52,7 @@ class MessageTableScreen : public DialogScreen {
   MessageListModel model_;
   records::MessageRecord workingCopy_;
   records::LetterTable letterTable_;
+  generation::GenerationState generationState_;
 
   QTreeView* listView_ = nullptr;
   QPushButton* editButton_ = nullptr;

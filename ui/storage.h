@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/generate.h"
+#include "generation/generation_state.h"
 #include "records/letter_table.h"
 #include "records/records.h"
 
@@ -18,14 +20,6 @@ namespace vorka::ui {
 struct StorageResult {
   int code = 0;
   std::string notice;
-};
-
-// The outcome of generating one message's script, shown as the generation reports it: the
-// caption and text of the box, information icon on success (code 0), warning icon otherwise.
-struct GenerationResult {
-  int code = 0;
-  std::string caption;
-  std::string text;
 };
 
 class Storage {
@@ -49,9 +43,13 @@ class Storage {
   // `table` := the glyphs of the font file `fontName` (relative to the working directory);
   // empty when the font cannot be read.
   virtual StorageResult fillLetterTable(std::string_view fontName, records::LetterTable* table) = 0;
-  // Writes the script chain of `message` with the setup `cfg` and the glyphs of `letters`.
-  virtual GenerationResult generate(const records::MessageRecord& message, const records::SetupRecord& cfg,
-                                    const records::LetterTable& letters) = 0;
+  // Writes the script chain of `message` with the setup `cfg` and the glyphs of `letters`; `state`
+  // is the caller's generation state. The result's caption and text are shown as they are: with
+  // the information icon on success (code 0), the warning icon otherwise.
+  virtual generation::GenerationResult generate(const records::MessageRecord& message,
+                                                const records::SetupRecord& cfg,
+                                                const records::LetterTable& letters,
+                                                generation::GenerationState& state) = 0;
 };
 
 }  // namespace vorka::ui

@@ -185,11 +185,14 @@ class MessageTableTest : public QObject {
     std::string generatedText;
     std::size_t letters = 0;
     table.storage.generator = [&](const records::MessageRecord& m, const records::SetupRecord&,
-                                  const records::LetterTable& lookup) {
+                                  const records::LetterTable& lookup, generation::GenerationState&) {
       generatedText = std::string(m.MESSAGETEXT.clipped());
       letters = lookup.size();
-      if (code == 0) return GenerationResult{0, "Message Script Saved.", "The Message has been saved to X"};
-      return GenerationResult{code, "", "The script directory does not exist: set it in Setup."};
+      generation::GenerationResult result;
+      result.code = code;
+      result.caption = code == 0 ? "Message Script Saved." : "";
+      result.text = code == 0 ? "The Message has been saved to X" : "The script directory is missing.";
+      return result;
     };
     auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
@@ -199,6 +202,11 @@ class MessageTableTest : public QObject {
     QCOMPARE(letters, std::size_t{1});
     QCOMPARE(table.prompter.captions(), QStringList{caption});
     QCOMPARE(table.prompter.asked[0].icon == PromptIcon::kInformation, information);
+    // A missing script directory is named, and the user is sent to Setup.
+    if (code == kPathNotFound) {
+      QVERIFY(table.prompter.asked[0].text.contains(QStringLiteral("C:\\GAMES\\QUAKE\\ID1\\")));
+      QVERIFY(table.prompter.asked[0].text.contains(QStringLiteral("Setup")));
+    }
   }
 
   void addBeyondTheListLimitIsRefused() {
