@@ -24,10 +24,10 @@ enum CorruptionStatus : int {
   kChildLevelMismatch = 3001,  // a child's Level is not its parent's Level minus one
   kSeparatorMismatch = 3002,   // a child's first key differs from its separator in the parent
   kPageReachedTwice = 3003,    // a page is reached twice: a loop or a child shared by two parents
-  kBadHeaderRegions = 3004,    // the header's region arrays break their invariants, or Root
-                               // lies in no region of a file that has a tree
-  kLogOutsideFile = 3005,      // a commit log or one of its copies lies outside the file
-                               // or over the header; such a log is refused, never applied
+  kBadHeaderRegions = 3004,    // the header's region arrays break their invariants
+  kLogOutsideFile = 3005,      // a complete commit log whose header copy is not a valid header,
+                               // or a copy aimed off a block boundary, into the header or past
+                               // the new state's data; such a log is refused, never applied
   kBadRecordCount = 3006,      // a RecordCount that cannot fit the page, or 0 on a non-leaf page
   kKeyOutOfOrder = 3007,       // records not strictly ascending, or outside their parent's range
 };

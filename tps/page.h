@@ -56,12 +56,13 @@ struct EncodedPage {
 void setImageOffset(Bytes& image, std::uint32_t number);
 
 // Decodes the page image read from a slot of class `blocks` (image.size() == blocks x 256).
-// Checks, in order: StoredSize rounded up to 256 equals the class size (1477); StoredSize at
-// least the head, FullSize at most 15104 and not below StoredSize, and RecordCount fitting
-// the page and not 0 on a non-leaf page (kBadRecordCount); the compressed area, if any,
-// decompressing to exactly FullSize - head (1602); the records decoding to exactly FullSize
-// (1602); keys strictly ascending (kKeyOutOfOrder). Returns 0 or that status. Allocation is
-// bounded by FullSize.
+// Checks, in order: StoredSize rounded up to 256 equals the class size (1477); FullSize at
+// most 15104 and not below StoredSize (1602); the head and child list within StoredSize, and a
+// RecordCount that the area can hold and not 0 on a non-leaf page (kBadRecordCount); the
+// compressed area, if any, decompressing to exactly FullSize - head (1602); the records
+// decoding to exactly FullSize (1602); keys strictly ascending (kKeyOutOfOrder). Returns 0 or
+// that status. Allocation is bounded by FullSize. The own-offset and SizeEstimate fields are
+// not checked: a reader needs neither.
 [[nodiscard]] int decodePage(ByteSpan image, int blocks, PageNumber number, Page* page);
 
 }  // namespace vorka::tps
