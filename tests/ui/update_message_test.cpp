@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -338,6 +339,36 @@ class UpdateMessageTest : public QObject {
     QCOMPARE(log, QStringList{"QUAKEASCIICHARTSCREEN"});
     QVERIFY(sameMessage(form.screen->collect(), before));
     QVERIFY(form.screen->isVisible());
+  }
+
+  // Tab walks the controls in the order of the layout; the hints beside the fields are blue.
+  void tabOrderAndHints() {
+    ListForm form({}, UpdateRequest::kAdd, 0);
+    const QStringList expected{"messageText", "scriptName",  "scrollDelay", "rowDelay", "font",
+                               "messageChar", "chartButton", "anonymous",   "oldQuake", "direction1",
+                               "fullLine1",   "okButton",    "cancelButton"};
+    QApplication::setActiveWindow(form.screen.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.screen.get()));
+    form.find<QWidget>("messageText")->setFocus();
+    QStringList order;
+    for (int i = 0; i < expected.size(); ++i) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      // A spin box takes the focus through its own line edit.
+      if (qobject_cast<QSpinBox*>(focused->parentWidget())) focused = focused->parentWidget();
+      order.append(focused->objectName());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, expected);
+    for (const QString& hint : {QStringLiteral("(0=Default)"), QStringLiteral("(Min=1,Max-255)"),
+                                QStringLiteral("(20 = 1 Sec.)")}) {
+      QLabel* label = nullptr;
+      for (QLabel* l : form.screen->findChildren<QLabel*>()) {
+        if (l->text() == hint) label = l;
+      }
+      QVERIFY2(label, qPrintable(hint));
+      QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
   }
 
   // Enter presses Ok, Escape cancels.
