@@ -197,15 +197,16 @@ void printRatios(const char* heading) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
   printRatios("Default allocator");
   // The in-memory files grow block by block; the allocator then returns freed file memory to the
   // system and faults it in again on the next run, a cost of this stand-in for the disk that
-  // depends on how other small allocations fall between the blocks. Keeping the memory shows the
-  // work itself.
+  // depends on how other small allocations fall between the blocks (it hits generation more than
+  // the bare writes). Keeping the memory shows the work itself; the benchmarks below run so.
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   printRatios("Allocator keeping freed memory");
+  std::printf("\n");
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }
