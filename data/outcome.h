@@ -1,0 +1,23 @@
+// The result of one data-file operation as its caller (a window, vorka-cli) needs it: the error
+// code, the file concerned and, when the user must be told something, the notice to show.
+#pragma once
+
+#include <string>
+
+namespace vorka::data {
+
+struct Outcome {
+  int code = 0;        // 0, or a code of platform/errors.h
+  std::string file;    // the file concerned (full path); may be set on success too
+  std::string notice;  // what the user must be told; empty when there is nothing to tell.
+                       // A success may carry one (a list saved under another name).
+
+  bool ok() const { return code == 0; }
+};
+
+// "<code> <text>" (the text of platform/errors.h).
+std::string codeAndText(int code);
+// "<file>: <code> <text>" for a failed operation (the text of platform/errors.h).
+std::string describeFailure(const std::string& file, int code);
+
+}  // namespace vorka::data

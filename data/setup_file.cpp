@@ -1,0 +1,123 @@
+#include "data/setup_file.h"
+
+#include "data/table_read.h"
+#include "data/table_rewrite.h"
+#include "platform/errors.h"
+#include "tps/file_name.h"
+#include "tps/system_declarations.h"
+#include "tps/tps_file.h"
+
+namespace vorka::data {
+namespace {
+
+using records::SetupRecord;
+
+}  // namespace
+
+SetupFile::SetupFile(platform::FileSystem& fs, std::string_view name) : fs_(fs), name_(name) {}
+
+Outcome SetupFile::readFirst(SetupRecord* cfg, bool* found) {
+  *found = false;
+  keepReason_.clear();
+  seen_.reset();
+  const TableRead read = readTable(
+      fs_, name_, tps::setupDeclaration(),
+      [cfg](std::span<const std::uint8_t> image) {
+        *cfg = SetupRecord::fromBytes(image.first<SetupRecord::kSize>());
+      },
+      1);
+  path_ = read.file;
+  *found = read.records == 1;
+  Outcome outcome{read.code, read.file, ""};
+  if (read.end == ReadEnd::kNotOpened && read.code != kFileNotFound) {
+    keepReason_ = "it could not be opened (" + codeAndText(read.code) + ")";
+    outcome.notice = "The setup file " + path_ + " could not be opened (" + codeAndText(read.code) +
+                     "). It is kept as it is: the setup will be saved beside it under a new name.";
+  } else if (read.end == ReadEnd::kBrokenOff) {
+    keepReason_ = "its setup record could not be read (" + codeAndText(read.code) + ")";
+    outcome.notice = "The setup record of " + path_ + " could not be read (" + codeAndText(read.code) +
+                     "). The file is kept as it is: the setup will be saved beside it under a new name.";
+  }
+  if (keepReason_.empty()) {
+    FileStamp stamp;
+    if (int code = readFileStamp(fs_, path_, &stamp); code == kOk) {
+      seen_ = std::move(stamp);
+    } else {
+      keepReason_ = "its state could not be read (" + codeAndText(code) + ")";
+    }
+  }
+  return outcome;
+}
+
+Outcome SetupFile::read(SetupRecord* cfg) {
+  bool found = false;
+  return readFirst(cfg, &found);
+}
+
+Outcome SetupFile::readForWindow(SetupRecord* cfg, bool* found) {
+  Outcome outcome = readFirst(cfg, found);
+  if (outcome.code != kFileNotFound) return outcome;
+  tps::TpsFile file(fs_, name_, tps::setupDeclaration());
+  int code = file.create();
+  if (code == kOk) code = file.open(tps::kSystemAccessMode);
+  if (code == kOk) code = file.close();
+  if (code != kOk) {
+    return {code, path_, "The setup file " + path_ + " could not be created (" + codeAndText(code) + ")."};
+  }
+  return readFirst(cfg, found);
+}
+
+Outcome SetupFile::write(const SetupRecord& cfg) {
+  std::string reason = keepReason_;
+  if (path_.empty()) {
+    tps::ResolvedName resolved;
+    if (int code = tps::resolveFileName(fs_, name_, &resolved); code != kOk) {
+      return {code, name_, "The setup could not be saved to " + name_ + " (" + codeAndText(code) + ")."};
+    }
+    path_ = resolved.path;
+    seen_ = FileStamp{};
+  }
+  if (reason.empty()) {
+    FileStamp now;
+    const int code = readFileStamp(fs_, path_, &now);
+    if (code != kOk) {
+      reason = "its state could not be read before saving (" + codeAndText(code) + ")";
+    } else if (!seen_ || now != *seen_) {
+      reason = "another program changed it after it was read";
+    }
+  }
+  std::string target = name_;
+  std::string besidePath;
+  if (!reason.empty()) {
+    if (int code = nameBeside(fs_, name_, &target, &besidePath); code != kOk) {
+      return {code, path_,
+              "The setup file " + path_ + " was not overwritten because " + reason +
+                  ", and no name beside it could be found (" + codeAndText(code) +
+                  "). The setup was not saved."};
+    }
+  }
+  const SetupRecord::Bytes bytes = cfg.toBytes();
+  const std::vector<std::vector<std::uint8_t>> images{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  std::string written = path_;
+  Outcome outcome;
+  outcome.code = rewriteTable(fs_, target, tps::setupDeclaration(), images, &written);
+  outcome.file = written;
+  if (outcome.code != kOk) {
+    outcome.notice = reason.empty() ? "The setup could not be saved to " + written + " (" +
+                                          codeAndText(outcome.code) + ")."
+                                    : "The setup file " + path_ + " was kept as it was because " + reason +
+                                          "; the setup could not be saved beside it to " + written +
+                                          " either (" + codeAndText(outcome.code) + ").";
+    return outcome;
+  }
+  if (!reason.empty()) {
+    outcome.notice = "The setup file " + path_ + " was not overwritten because " + reason +
+                     ". The setup was saved to " + written + ".";
+    return outcome;
+  }
+  FileStamp stamp;
+  if (readFileStamp(fs_, path_, &stamp) == kOk) seen_ = std::move(stamp);
+  return outcome;
+}
+
+}  // namespace vorka::data

@@ -1,0 +1,63 @@
+#include "data/table_rewrite.h"
+
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "tps/file_name.h"
+#include "tps/tps_file.h"
+
+namespace vorka::data {
+
+// The sequence is the file object's own: CREATE closes the file again, so the re-creation and the
+// additions are committed by the driver as two steps unless its CREATE joins the stream batch that
+// follows. The saves need the two in one commit (the file must hold the old table or the new one
+// after a crash or a full disk, never an empty one); that is the writer's part of the bargain, and
+// this function is the single place to adapt when its interface offers it.
+int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
+                 std::span<const std::vector<std::uint8_t>> images, std::string* file) {
+  tps::ResolvedName resolved;
+  if (int code = tps::resolveFileName(fs, name, &resolved); code != kOk) {
+    *file = std::string(name);
+    return code;
+  }
+  *file = resolved.path;
+  tps::TpsFile tps(fs, name, declaration);
+  if (int code = tps.create(); code != kOk) return code;
+  if (int code = tps.open(tps::kSystemAccessMode); code != kOk) return code;
+  int code = tps.stream();
+  for (const std::vector<std::uint8_t>& image : images) {
+    if (code != kOk) break;
+    std::span<std::uint8_t> buffer = tps.buffer();
+    std::fill(buffer.begin(), buffer.end(), std::uint8_t{' '});
+    std::copy_n(image.begin(), std::min(image.size(), buffer.size()), buffer.begin());
+    code = tps.add();
+  }
+  if (code == kOk) code = tps.flush();
+  const int closed = tps.close();
+  return code != kOk ? code : closed;
+}
+
+int nameBeside(platform::FileSystem& fs, std::string_view name, std::string* besideName,
+               std::string* besidePath) {
+  std::string base(name);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  // "VORKA" -> "VORKA-1"; "FONTS/BIG.FNT" -> "FONTS/BIG-1.FNT": the counter goes before the
+  // extension of the last component so that the file keeps its kind.
+  const std::size_t slash = base.find_last_of("/\\");
+  const std::size_t dot = base.find('.', slash == std::string::npos ? 0 : slash + 1);
+  const std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : base.substr(dot);
+  for (int n = 1; n <= 999; ++n) {
+    const std::string candidate = stem + "-" + std::to_string(n) + extension;
+    tps::ResolvedName resolved;
+    if (int code = tps::resolveFileName(fs, candidate, &resolved); code != kOk) return code;
+    if (!fs.exists(resolved.path)) {
+      *besideName = candidate;
+      *besidePath = resolved.path;
+      return kOk;
+    }
+  }
+  return kFileSystemError;
+}
+
+}  // namespace vorka::data

@@ -1,0 +1,35 @@
+// Writing a whole table of a data file anew (the message list, the setup record, a font): the
+// one place where the saves reach the TPS writer, and the choice of a name beside a file that
+// must not be overwritten.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tps/declaration.h"
+
+namespace vorka::data {
+
+// The table of the TPS file `name` := exactly `images` (each of the declared record length), in
+// order: CREATE (the table re-created, the file made when missing), OPEN with the system's access
+// mode, STREAM, one ADD per image, FLUSH, CLOSE. Every step is checked: the first failure ends the
+// rewrite and its code is returned, with *file set to the file's full path when it is known.
+//
+// Durability: the file holds the old or the new table after a crash only when the driver commits
+// the re-creation and the additions as one commit; see the note in table_rewrite.cpp.
+[[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,
+                               const tps::Declaration& declaration,
+                               std::span<const std::vector<std::uint8_t>> images, std::string* file);
+
+// A TPS file name beside `name` for a save that must not overwrite the file `name` names:
+// "<name>-1", "<name>-2", ... (the default extension follows from the name as usual), the first
+// whose file does not exist. Returns 0 and the name and its full path, or the code of a name that
+// cannot be resolved; kFileSystemError when 999 such files exist already.
+[[nodiscard]] int nameBeside(platform::FileSystem& fs, std::string_view name, std::string* besideName,
+                             std::string* besidePath);
+
+}  // namespace vorka::data

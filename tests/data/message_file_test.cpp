@@ -1,0 +1,236 @@
+#include "data/message_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/data_files.h"
+#include "tps/format.h"
+#include "tps/header.h"
+#include "tps/system_declarations.h"
+
+namespace vorka::data {
+namespace {
+
+using records::MessageRecord;
+using vorka::testing::buildDataFile;
+using vorka::testing::fileBytes;
+using vorka::testing::imagesOf;
+using vorka::testing::putFile;
+using vorka::testing::recordImage;
+
+constexpr const char* kPath = "/VORKA.TPS";
+constexpr const char* kBeside = "/VORKA-1.TPS";
+
+// Messages whose fields use their whole range: trailing spaces, a message character of 0, an
+// out-of-range effect and a blank font are all kept as stored.
+std::vector<MessageRecord> sampleMessages(int count) {
+  std::vector<MessageRecord> list;
+  for (int i = 0; i < count; ++i) {
+    MessageRecord m = MessageRecord::newMessageDefaults();
+    m.MESSAGETEXT = "  message " + std::to_string(i) + "   ";
+    m.SCRIPTNAME = "M" + std::to_string(i) + ".CFG";
+    m.SCROLLDIRECTION = static_cast<std::uint8_t>(i % 7);
+    m.MESSAGECHAR = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 200 + i % 50);
+    m.FONT = i % 4 == 0 ? "" : "BIG.FNT";
+    m.OLDQUAKE = static_cast<std::uint8_t>(i % 2);
+    list.push_back(m);
+  }
+  return list;
+}
+
+void expectSameList(const std::vector<MessageRecord>& got, const std::vector<MessageRecord>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(recordImage(got[i]), recordImage(want[i])) << i;
+}
+
+TEST(MessageFile, LoadsEveryMessageUnchangedInFileOrder) {
+  for (int count : {1, 3, 40}) {
+    platform::MemoryFileSystem fs;
+    const std::vector<MessageRecord> want = sampleMessages(count);
+    putFile(fs, kPath,
+            buildDataFile(tps::messageDeclaration(), imagesOf(want), {.maxRecordsPerPage = 4}).bytes);
+    MessageFile file(fs);
+    std::vector<MessageRecord> list = sampleMessages(2);  // emptied first
+    const Outcome outcome = file.load(&list);
+    EXPECT_EQ(outcome.code, kOk) << outcome.notice;
+    EXPECT_EQ(outcome.notice, "");
+    expectSameList(list, want);
+  }
+}
+
+// A file that exists but cannot be opened or read to its end is reported, and the save never
+// overwrites it: the list goes beside it under a reported name.
+TEST(MessageFile, AFileThatFailedToLoadIsReportedAndNeverOverwritten) {
+  const std::vector<MessageRecord> messages = sampleMessages(12);
+  const tps::testing::BuiltFile sound =
+      buildDataFile(tps::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4});
+  tps::Bytes corrupt = sound.bytes;  // the last leaf's stored size no longer fits its page
+  tps::testing::patchLittle16(corrupt, tps::pageOffset(sound.pages[2].number) + 4, 7);
+  const records::SetupRecord setup = records::SetupRecord::setupDefaults();
+
+  struct Case {
+    const char* what;
+    tps::Bytes file;
+    bool locked;
+    int code;
+    bool partly;  // some of the 12 messages read, not all
+    const char* noticeHas;
+  };
+  const Case cases[] = {
+      {"not a TPS file", tps::Bytes(600, 'x'), false, kInvalidDataFile, false, "could not be opened (36 "},
+      {"a setup table", buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes, false,
+       kInvalidRecordDeclaration, false, "could not be opened (47 "},
+      {"locked by another program", sound.bytes, true, kAccessDenied, false, "could not be opened (5 "},
+      {"damaged in the middle", corrupt, false, kFileSystemError, true, "messages were read"},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFileSystem fs;
+    putFile(fs, kPath, c.file);
+    std::unique_ptr<platform::File> holder;
+    if (c.locked) {
+      ASSERT_EQ(fs.open(kPath, {platform::Access::kRead, platform::Sharing::kDenyWrite}, &holder), kOk);
+    }
+    MessageFile file(fs);
+    std::vector<MessageRecord> list;
+    const Outcome loaded = file.load(&list);
+    EXPECT_EQ(loaded.code, c.code) << c.what;
+    if (c.partly) {
+      EXPECT_TRUE(list.size() > 0 && list.size() < messages.size()) << c.what << ": " << list.size();
+      EXPECT_NE(loaded.notice.find(std::to_string(list.size()) + " messages were read"), std::string::npos);
+      for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(recordImage(list[i]), recordImage(messages[i]));
+    } else {
+      EXPECT_TRUE(list.empty()) << c.what;
+    }
+    EXPECT_NE(loaded.notice.find(std::string("The message file ") + kPath), std::string::npos) << c.what;
+    EXPECT_NE(loaded.notice.find(c.noticeHas), std::string::npos) << c.what << ": " << loaded.notice;
+    holder.reset();
+
+    list.push_back(MessageRecord::newMessageDefaults());
+    const Outcome saved = file.save(list);
+    EXPECT_EQ(fileBytes(fs, kPath), c.file) << c.what;
+    EXPECT_EQ(saved.file, kBeside) << c.what;
+    EXPECT_NE(saved.notice.find(kPath), std::string::npos) << c.what;
+    EXPECT_NE(saved.notice.find(kBeside), std::string::npos) << c.what << ": " << saved.notice;
+  }
+}
+
+TEST(MessageFile, AFileChangedOnDiskSinceTheLoadIsNotOverwritten) {
+  platform::MemoryFileSystem fs;
+  putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(2))).bytes);
+  MessageFile file(fs);
+  std::vector<MessageRecord> list;
+  ASSERT_EQ(file.load(&list).code, kOk);
+
+  // Another copy of the program saves three messages meanwhile.
+  const tps::Bytes other = buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(3))).bytes;
+  putFile(fs, kPath, other);
+  const Outcome saved = file.save(list);
+  EXPECT_EQ(fileBytes(fs, kPath), other);
+  EXPECT_EQ(saved.file, kBeside);
+  EXPECT_NE(saved.notice.find("another program changed it"), std::string::npos) << saved.notice;
+}
+
+TEST(MessageFile, AFileHoldingMoreThanTheListCanIsReportedNotCut) {
+  std::vector<tps::Bytes> images(kMaxMessages + 1, recordImage(MessageRecord::newMessageDefaults()));
+  platform::MemoryFileSystem fs;
+  const tps::Bytes bytes = buildDataFile(tps::messageDeclaration(), images).bytes;
+  putFile(fs, kPath, bytes);
+  MessageFile file(fs);
+  std::vector<MessageRecord> list;
+  const Outcome loaded = file.load(&list);
+  EXPECT_NE(loaded.code, kOk);
+  EXPECT_EQ(list.size(), kMaxMessages);
+  EXPECT_NE(loaded.notice.find("more than 32767 messages"), std::string::npos) << loaded.notice;
+  EXPECT_EQ(file.save(list).file, kBeside);
+  EXPECT_EQ(fileBytes(fs, kPath), bytes);
+
+  EXPECT_TRUE(canAddMessage(kMaxMessages - 1));
+  EXPECT_FALSE(canAddMessage(kMaxMessages));
+}
+
+// From here on the saves themselves: they need the TPS writer.
+class MessageSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!vorka::testing::tpsWriterAvailable()) GTEST_SKIP() << "waits for the TPS writer (CREATE, ADD)";
+  }
+};
+
+TEST_F(MessageSave, FirstRunCreatesAnEmptyFileAndRoundTripsTheList) {
+  platform::MemoryFileSystem fs;
+  {
+    MessageFile file(fs);
+    std::vector<MessageRecord> list;
+    const Outcome loaded = file.load(&list);
+    EXPECT_EQ(loaded.code, kOk) << loaded.notice;
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(fs.exists(kPath));
+    EXPECT_EQ(file.save({}).code, kOk);  // quitting at once leaves an existing, empty file
+  }
+  for (int count : {1, 10, 300}) {
+    const std::vector<MessageRecord> want = sampleMessages(count);
+    MessageFile writer(fs);
+    std::vector<MessageRecord> list;
+    ASSERT_EQ(writer.load(&list).code, kOk);
+    const Outcome saved = writer.save(want);
+    ASSERT_EQ(saved.code, kOk) << saved.notice;
+    EXPECT_EQ(saved.notice, "");
+    MessageFile reader(fs);
+    ASSERT_EQ(reader.load(&list).code, kOk);
+    expectSameList(list, want);
+  }
+  EXPECT_FALSE(fs.exists(kBeside));
+}
+
+// A crash or a full disk at any write of the save leaves the old list or the new one, never an
+// empty or a half-written file.
+TEST_F(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
+  const std::vector<MessageRecord> before = sampleMessages(5);
+  const std::vector<MessageRecord> after = sampleMessages(60);
+  const tps::Bytes old = buildDataFile(tps::messageDeclaration(), imagesOf(before)).bytes;
+
+  std::uint64_t calls = 0;
+  {
+    platform::MemoryFileSystem target;
+    putFile(target, kPath, old);
+    platform::FaultInjectingFileSystem fs(target);
+    MessageFile file(fs);
+    std::vector<MessageRecord> list;
+    ASSERT_EQ(file.load(&list).code, kOk);
+    fs.reset();
+    ASSERT_EQ(file.save(after).code, kOk);
+    calls = fs.total();
+  }
+  for (std::uint64_t k = 1; k <= calls; ++k) {
+    for (int fault = 0; fault < 3; ++fault) {
+      platform::MemoryFileSystem target;
+      putFile(target, kPath, old);
+      platform::FaultInjectingFileSystem fs(target);
+      MessageFile file(fs);
+      std::vector<MessageRecord> list;
+      ASSERT_EQ(file.load(&list).code, kOk);
+      fs.reset();
+      if (fault == 0) fs.crashAt(k);
+      if (fault == 1) fs.fail(platform::Call::kWrite, k, kDiskFull, true);
+      if (fault == 2) fs.fail(platform::Call::kSync, k, kInputOutputError);
+      const Outcome saved = file.save(after);
+      if (fault == 0) target.powerCut();
+      if (saved.code != kOk) {
+        EXPECT_NE(saved.notice, "") << k;
+      }
+      MessageFile reader(target);
+      std::vector<MessageRecord> back;
+      ASSERT_EQ(reader.load(&back).code, kOk) << "k=" << k << " fault " << fault;
+      expectSameList(back, back.size() == before.size() ? before : after);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorka::data

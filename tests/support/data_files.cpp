@@ -1,0 +1,51 @@
+#include "tests/support/data_files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tps_tables.h"
+#include "tps/system_declarations.h"
+#include "tps/tps_file.h"
+
+namespace vorka::testing {
+
+tps::testing::BuiltFile buildDataFile(const tps::Declaration& declaration,
+                                      const std::vector<tps::Bytes>& images,
+                                      tps::testing::BuildOptions options) {
+  options.lastNumber = tps::testing::lastNumberOf(images);
+  return tps::testing::buildFile(tps::testing::tableRecords(declaration, images), options);
+}
+
+std::vector<tps::Bytes> imagesOf(const std::vector<records::MessageRecord>& list) {
+  std::vector<tps::Bytes> images;
+  for (const auto& r : list) images.push_back(recordImage(r));
+  return images;
+}
+
+std::vector<tps::Bytes> imagesOf(const std::vector<records::LetterRecord>& list) {
+  std::vector<tps::Bytes> images;
+  for (const auto& r : list) images.push_back(recordImage(r));
+  return images;
+}
+
+void putFile(platform::FileSystem& fs, const std::string& path, const tps::Bytes& file) {
+  ASSERT_EQ(writeFile(fs, path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size())),
+            kOk)
+      << path;
+}
+
+tps::Bytes fileBytes(platform::FileSystem& fs, const std::string& path) {
+  std::string bytes;
+  if (!fs.exists(path) || readFile(fs, path, &bytes) != kOk) return {};
+  return tps::Bytes(bytes.begin(), bytes.end());
+}
+
+bool tpsWriterAvailable() {
+  platform::MemoryFileSystem fs;
+  tps::TpsFile file(fs, "PROBE", tps::setupDeclaration());
+  return file.create() != kUnsupportedFileDriverFunction;
+}
+
+}  // namespace vorka::testing

@@ -1,0 +1,38 @@
+// TEST-ONLY: message, setup and font files built byte for byte from the format's rules (not by
+// the writer), and a probe telling whether the TPS writer is available yet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "records/records.h"
+#include "tests/support/tps_builder.h"
+#include "tps/declaration.h"
+#include "tps/record.h"
+
+namespace vorka::testing {
+
+template <typename Record>
+tps::Bytes recordImage(const Record& record) {
+  const auto bytes = record.toBytes();
+  return tps::Bytes(bytes.begin(), bytes.end());
+}
+
+// The bytes of a file holding one table ("UNNAMED") of `declaration` with the data `images`.
+tps::testing::BuiltFile buildDataFile(const tps::Declaration& declaration,
+                                      const std::vector<tps::Bytes>& images,
+                                      tps::testing::BuildOptions options = {});
+
+std::vector<tps::Bytes> imagesOf(const std::vector<records::MessageRecord>& list);
+std::vector<tps::Bytes> imagesOf(const std::vector<records::LetterRecord>& list);
+
+// Writes `file` to `path` through `fs`; a failure fails the running test.
+void putFile(platform::FileSystem& fs, const std::string& path, const tps::Bytes& file);
+// The whole content of `path` through `fs` ("" when missing).
+tps::Bytes fileBytes(platform::FileSystem& fs, const std::string& path);
+
+// True once TpsFile::create works (it answers 80, "not supported", until the writer is built).
+bool tpsWriterAvailable();
+
+}  // namespace vorka::testing
