@@ -135,13 +135,16 @@ void DialogScreen::relayout() {
 }
 
 void DialogScreen::showStatusOf(QWidget* focused) {
-  if (!statusBar_) return;
-  const auto it = statusTexts_.constFind(focused);
-  if (it != statusTexts_.constEnd()) {
-    statusBar_->showMessage(*it);
-  } else if (focused && focused->window() == this) {
-    statusBar_->clearMessage();
+  if (!statusBar_ || !focused || focused->window() != this) return;
+  // The focus may rest on a part of a control (the line edit inside a spin box).
+  for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+    const auto it = statusTexts_.constFind(w);
+    if (it != statusTexts_.constEnd()) {
+      statusBar_->showMessage(*it);
+      return;
+    }
   }
+  statusBar_->clearMessage();
 }
 
 void DialogScreen::changeEvent(QEvent* event) {
