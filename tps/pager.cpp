@@ -126,7 +126,9 @@ int Pager::recover() {
         checkRegions(newHeader) != kOk) {
       return corrupt(kLogOutsideFile);
     }
+    // The log lies after the new state's data, so copying it can never overwrite it.
     const std::uint64_t newEnd = endOfData(newHeader);
+    if (header_.logStart < newEnd) return corrupt(kLogOutsideFile);
     for (const LogCopy& copy : copies) {
       if (copy.target == 0) {
         if (copy.size != kHeaderSize) return corrupt(kLogOutsideFile);

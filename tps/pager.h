@@ -17,13 +17,12 @@
 // LogEnd makes the log INCOMPLETE: the old state holds (the header at offset 0 is only pointed
 // at a log once the log is whole, so a log cut short was never copied over the old pages), and
 // no scan can run on forever. A log that was scanned to LogEnd but does not end in a valid
-// header copy, or one of whose page copies is aimed off a block boundary, into the header,
-// past the new state's end of data, or onto a slot whose class differs from the copy's size,
-// is REFUSED: open fails with 90 and status kLogOutsideFile. Such a log was finished by its
-// writer, who may have begun copying it, so the old state cannot be trusted, and applying it
-// would write over the header or outside the data. A complete log is applied unless the new
-// state (read through the log) holds the transaction marker (key FF): then it counts as
-// incomplete.
+// header copy, that begins inside the new state's data, or one of whose page copies is aimed
+// off a block boundary, into the header, past the new state's end of data, or onto a slot
+// whose class differs from the copy's size, is REFUSED: open fails with 90 and status kLogOutsideFile. Such a
+// log was finished by its writer, who may have begun copying it, so the old state cannot be trusted, and
+// applying it would write over the header or outside the data. A complete log is applied unless the new state
+// (read through the log) holds the transaction marker (key FF): then it counts as incomplete.
 //   With write access: a complete log is copied to its targets, the copies forced to disk,
 //   then the header copy written at 0 with LogStart = LogEnd = its end of data and Changes + 1,
 //   and forced; an incomplete log is discarded by writing the old header the same way.

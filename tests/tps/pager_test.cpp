@@ -333,6 +333,22 @@ TEST(PagerRecovery, MalformedLogs) {
       {"a copy aimed at the header", first, 0x100, true, kFileSystemError, kLogOutsideFile},
       {"a copy aimed off a block boundary", first, 512 + 17, true, kFileSystemError, kLogOutsideFile},
   };
+  // The header copy claims data beyond LogStart: its pages would lie over the log itself.
+  Bytes overLog = pending;
+  {
+    const std::uint64_t copyAt = h0.logEnd - 512;
+    Header copy;
+    ASSERT_EQ(parseHeader(ByteSpan(overLog).subspan(copyAt), &copy), 0);
+    copy.regionStart[59] = copy.regionEnd[58];
+    copy.regionEnd[59] = copy.regionStart[59] + 59 * 40;
+    const Bytes image = serializeHeader(copy);
+    std::copy(image.begin(), image.end(), overLog.begin() + static_cast<std::ptrdiff_t>(copyAt));
+    MemoryFile file(overLog);
+    Pager pager(file, true);
+    EXPECT_EQ(pager.open(), kFileSystemError);
+    EXPECT_EQ(pager.corruptionStatus(), kLogOutsideFile);
+    EXPECT_EQ(file.bytes, overLog);
+  }
   for (const Case& c : cases) {
     Bytes bytes = pending;
     if (c.wide) {
