@@ -113,6 +113,7 @@ class UpdateMessageTest : public QObject {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QStringList>("texts");  // the list afterwards
     const QStringList unchanged{"A", "B", "C"};
+    QTest::newRow("add cancel") << 1 << false << unchanged;
     QTest::newRow("edit ok") << 2 << true << QStringList{"A", "B!", "C"};
     QTest::newRow("edit cancel") << 2 << false << unchanged;
     QTest::newRow("delete ok") << 3 << true << QStringList{"A", "C"};
@@ -127,7 +128,7 @@ class UpdateMessageTest : public QObject {
     QFETCH(QStringList, texts);
     ListForm form({message("A", "A.CFG"), message("B", "B.CFG"), message("C", "C.CFG")},
                   static_cast<UpdateRequest>(request), 1);
-    QCOMPARE(form.find<QLineEdit>("messageText")->text(), QStringLiteral("B"));
+    QCOMPARE(form.find<QLineEdit>("messageText")->text(), request == 1 ? QString() : QStringLiteral("B"));
     if (request != 3) {
       QLineEdit* text = form.find<QLineEdit>("messageText");
       text->setFocus();
