@@ -1,0 +1,150 @@
+#include "data/setup_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/data_files.h"
+#include "tps/system_declarations.h"
+
+namespace vorka::data {
+namespace {
+
+using records::SetupRecord;
+using vorka::testing::buildDataFile;
+using vorka::testing::fileBytes;
+using vorka::testing::putFile;
+using vorka::testing::recordImage;
+
+constexpr const char* kPath = "/SETUP.TPS";
+
+SetupRecord setupNamed(std::string_view directory) {
+  SetupRecord s = SetupRecord::setupDefaults();
+  s.QUAKECFGDIR = directory;
+  s.NAMESCRIPT = "KEPT ";
+  s.RESERVED1 = "as read";
+  return s;
+}
+
+TEST(SetupFile, ReadsOnlyTheFirstRecordAndKeepsTheValuesWhenThereIsNone) {
+  struct Case {
+    const char* what;
+    std::vector<SetupRecord> records;
+    bool found;
+  };
+  const Case cases[] = {
+      {"two records, made by another tool", {setupNamed("C:\\FIRST\\"), setupNamed("C:\\SECOND\\")}, true},
+      {"one record", {setupNamed("C:\\ONLY\\")}, true},
+      {"no record (the setup window was cancelled on the first run)", {}, false},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFileSystem fs;
+    std::vector<tps::Bytes> images;
+    for (const SetupRecord& r : c.records) images.push_back(recordImage(r));
+    putFile(fs, kPath, buildDataFile(tps::setupDeclaration(), images).bytes);
+    SetupRecord cfg;  // cleared, as at start-up
+    SetupFile file(fs);
+    const Outcome atStart = file.read(&cfg);
+    EXPECT_EQ(atStart.code, kOk) << c.what;
+    EXPECT_EQ(atStart.notice, "") << c.what;
+    EXPECT_EQ(recordImage(cfg), recordImage(c.found ? c.records[0] : SetupRecord{})) << c.what;
+
+    bool found = !c.found;
+    SetupRecord again;
+    EXPECT_EQ(file.readForWindow(&again, &found).code, kOk) << c.what;
+    EXPECT_EQ(found, c.found) << c.what;
+  }
+}
+
+TEST(SetupFile, AMissingFileIsReportedAsMissingWithoutANotice) {
+  platform::MemoryFileSystem fs;
+  SetupRecord cfg;
+  SetupFile file(fs);
+  const Outcome outcome = file.read(&cfg);
+  EXPECT_EQ(outcome.code, kFileNotFound);
+  EXPECT_EQ(outcome.notice, "");
+  EXPECT_FALSE(fs.exists(kPath));  // start-up never creates it
+}
+
+// A setup file that exists but cannot be opened is reported with its name and never emptied:
+// the setup window's read does not create it anew, and the write goes beside it.
+TEST(SetupFile, AFileThatCannotBeOpenedIsReportedAndNeverEmptied) {
+  struct Case {
+    const char* what;
+    tps::Bytes file;
+    bool locked;
+    int code;
+  };
+  const Case cases[] = {
+      {"a message table (47)",
+       buildDataFile(tps::messageDeclaration(), {recordImage(records::MessageRecord::newMessageDefaults())})
+           .bytes,
+       false, kInvalidRecordDeclaration},
+      {"not a TPS file", tps::Bytes(100, 'x'), false, kInvalidDataFile},
+      {"locked", buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("C:\\Q\\"))}).bytes, true,
+       kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFileSystem fs;
+    putFile(fs, kPath, c.file);
+    std::unique_ptr<platform::File> holder;
+    if (c.locked) {
+      ASSERT_EQ(fs.open(kPath, {platform::Access::kRead, platform::Sharing::kDenyWrite}, &holder), kOk);
+    }
+    SetupFile file(fs);
+    SetupRecord cfg;
+    const Outcome atStart = file.read(&cfg);
+    EXPECT_EQ(atStart.code, c.code) << c.what;
+    EXPECT_NE(atStart.notice.find(std::string("The setup file ") + kPath), std::string::npos) << c.what;
+
+    bool found = true;
+    const Outcome forWindow = file.readForWindow(&cfg, &found);
+    EXPECT_EQ(forWindow.code, c.code) << c.what;
+    EXPECT_FALSE(found) << c.what;
+    holder.reset();
+
+    const Outcome written = file.write(setupNamed("C:\\NEW\\"));
+    EXPECT_EQ(written.file, "/SETUP-1.TPS") << c.what;
+    EXPECT_NE(written.notice.find(kPath), std::string::npos) << c.what << ": " << written.notice;
+    EXPECT_EQ(fileBytes(fs, kPath), c.file) << c.what;
+  }
+}
+
+class SetupWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!vorka::testing::tpsWriterAvailable()) GTEST_SKIP() << "waits for the TPS writer (CREATE, ADD)";
+  }
+};
+
+TEST_F(SetupWrite, TheWindowCreatesAMissingFileAndOkRewritesItWithOneRecord) {
+  platform::MemoryFileSystem fs;
+  SetupFile file(fs);
+  SetupRecord cfg;
+  bool found = true;
+  ASSERT_EQ(file.readForWindow(&cfg, &found).code, kOk);
+  EXPECT_FALSE(found);
+  EXPECT_TRUE(fs.exists(kPath));
+
+  // A file of two records is rewritten with one.
+  putFile(fs, kPath,
+          buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("A")), recordImage(setupNamed("B"))})
+              .bytes);
+  ASSERT_EQ(file.readForWindow(&cfg, &found).code, kOk);
+  const SetupRecord ok = setupNamed("C:\\GAMES\\QUAKE\\ID1\\");
+  const Outcome written = file.write(ok);
+  ASSERT_EQ(written.code, kOk) << written.notice;
+  EXPECT_EQ(written.file, kPath);
+  SetupFile reader(fs);
+  SetupRecord back;
+  ASSERT_EQ(reader.readForWindow(&back, &found).code, kOk);
+  EXPECT_EQ(recordImage(back), recordImage(ok));
+  EXPECT_FALSE(fs.exists("/SETUP-1.TPS"));
+}
+
+}  // namespace
+}  // namespace vorka::data
