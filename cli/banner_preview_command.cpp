@@ -1,0 +1,147 @@
+#include <chrono>
+#include <thread>
+
+#include "cli/data_commands.h"
+#include "cli/input_files.h"
+#include "cli/script_frames.h"
+#include "cli/working_files.h"
+#include "data/default_font.h"
+#include "data/generation_letters.h"
+#include "data/outcome.h"
+#include "generation/generate.h"
+#include "generation/layout.h"
+#include "generation/render.h"
+#include "platform/errors.h"
+#include "platform/memory_file_system.h"
+#include "records/fixed_string.h"
+
+namespace vorka::cli {
+namespace {
+
+constexpr char kInk = '#';
+
+// A row as the terminal shows it: the ink character as '#', other bytes made safe.
+std::string shownRow(std::string_view row, std::uint8_t ink) {
+  std::string text(records::clip(row));
+  for (char& c : text) {
+    if (static_cast<std::uint8_t>(c) == ink) c = kInk;
+  }
+  return terminalText(text);
+}
+
+// The letters for a preview: the message's font by the generation rule, or a font given on the
+// command line, which may also be a JSON-lines file of letter records.
+bool loadLetters(platform::FileSystem& fs, const std::string& font, bool given, records::LetterTable* letters,
+                 std::ostream& err) {
+  const data::Outcome outcome = data::loadGenerationLetters(fs, font, letters);
+  if (outcome.ok()) return true;
+  if (given && outcome.code == kInvalidDataFile) {
+    std::vector<records::LetterRecord> rows;
+    std::string error;
+    if (loadRecords(fs, font, &rows, &error)) {
+      *letters = records::LetterTable(rows);
+      return true;
+    }
+  }
+  if (given) {
+    err << data::describeFailure(outcome.file, outcome.code) << '\n';
+    return false;
+  }
+  err << "warning: " << data::describeFailure(outcome.file, outcome.code)
+      << " (the message is drawn without its font)\n";
+  return true;
+}
+
+void drawStill(const records::MessageRecord& message, const records::SetupRecord& cfg,
+               const records::LetterTable& letters, std::ostream& out) {
+  generation::GenerationState state;
+  generation::computeLayout(state, message, cfg);
+  state.remainingText = message.MESSAGETEXT.view();
+  bool first = true;
+  while (generation::takeNextLine(state)) {
+    generation::renderLine(state, letters, static_cast<std::uint8_t>(kInk));
+    if (!first) out << '\n';
+    first = false;
+    for (const generation::Row& row : state.displayRows)
+      out << shownRow(row, static_cast<std::uint8_t>(kInk)) << '\n';
+  }
+}
+
+// Runs the real generation into a file system in memory and plays the frames of its scripts.
+int animate(records::MessageRecord message, records::SetupRecord cfg, const records::LetterTable& letters,
+            bool redraw, const FrameSleeper& sleep, std::ostream& out, std::ostream& err) {
+  platform::MemoryFileSystem memory;
+  if (int code = memory.createDirectory("/PREVIEW"); code != kOk) {
+    err << data::describeFailure("/PREVIEW", code) << '\n';
+    return kExitFailure;
+  }
+  cfg.QUAKECFGDIR = "\\PREVIEW\\";
+  message.SCRIPTNAME = "PREVIEW.CFG";
+  generation::GenerationState state;
+  const generation::GenerationResult result =
+      generation::generateMessageScript(memory, message, cfg, letters, state);
+  if (result.code != kOk) {
+    err << result.code << ' ' << result.text << '\n';
+    return kExitFailure;
+  }
+  std::vector<std::string> scripts;
+  for (const std::string& path : result.filesWritten) {
+    std::string text;
+    if (int code = readWholeFile(memory, path, &text); code != kOk) {
+      err << data::describeFailure(path, code) << '\n';
+      return kExitFailure;
+    }
+    scripts.push_back(std::move(text));
+  }
+  const std::uint8_t ink = generation::effectiveMessageChar(message, cfg);
+  bool first = true;
+  for (const Frame& frame : framesOf(scripts, message.ANONYMOUS == 1, message.OLDQUAKE == 1)) {
+    if (redraw && !first) out << "\x1b[4A";  // back to the first row of the frame before
+    if (!redraw && !first) out << '\n';
+    first = false;
+    for (const std::string& row : frame.rows) {
+      if (redraw) out << "\x1b[2K";
+      out << shownRow(row, ink) << '\n';
+    }
+    out.flush();
+    sleep(frame.waits);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void sleepWaits(int waits) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50) * waits);
+}
+
+int runPreviewBanner(platform::FileSystem& fs, const PreviewRequest& request, const FrameSleeper& sleep,
+                     std::ostream& out, std::ostream& err) {
+  records::SetupRecord cfg;
+  std::string error;
+  if (!readWorkingSetup(fs, true, &cfg, &error)) {
+    err << error << '\n';
+    return kExitFailure;
+  }
+  records::MessageRecord message = records::MessageRecord::newMessageDefaults();
+  if (request.position) {
+    if (!readWorkingMessage(fs, *request.position, &message, &error)) {
+      err << error << '\n';
+      return kExitFailure;
+    }
+  } else {
+    message.MESSAGETEXT = request.text.value_or("");
+    message.FONT = std::string_view(data::kDefaultFontName);
+  }
+  const bool fontGiven = !request.position && request.font.has_value();
+  records::LetterTable letters;
+  const std::string font = fontGiven ? *request.font : std::string(message.FONT.clipped());
+  if (!loadLetters(fs, font, fontGiven, &letters, err)) return kExitFailure;
+  if (!request.animate) {
+    drawStill(message, cfg, letters, out);
+    return 0;
+  }
+  return animate(message, cfg, letters, request.redraw, sleep, out, err);
+}
+
+}  // namespace vorka::cli

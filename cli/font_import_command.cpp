@@ -1,0 +1,33 @@
+#include "cli/data_commands.h"
+#include "cli/input_files.h"
+#include "data/font_file.h"
+#include "data/font_text.h"
+#include "data/outcome.h"
+#include "platform/errors.h"
+
+namespace vorka::cli {
+
+int runFontImport(platform::FileSystem& fs, const std::string& textFile, const std::string& file,
+                  std::ostream& out, std::ostream& err) {
+  std::string text;
+  if (int code = readWholeFile(fs, textFile, &text); code != kOk) {
+    err << data::describeFailure(textFile, code) << '\n';
+    return kExitFailure;
+  }
+  std::vector<records::LetterRecord> letters;
+  std::string error;
+  if (data::parseFontText(text, &letters, &error) != kOk) {
+    err << textFile << ": " << error << '\n';
+    return kExitFailure;
+  }
+  std::string written;
+  if (int code = data::writeFontRecords(fs, file, letters, &written); code != kOk) {
+    err << data::describeFailure(written, code) << '\n';
+    return kExitFailure;
+  }
+  out << "Wrote " << letters.size() << (letters.size() == 1 ? " letter to " : " letters to ") << written
+      << '\n';
+  return 0;
+}
+
+}  // namespace vorka::cli

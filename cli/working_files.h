@@ -1,0 +1,32 @@
+// The data files of the current directory as the vorka-cli commands read them: the setup and
+// the message list, with errors phrased for the terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "records/records.h"
+
+namespace vorka::cli {
+
+// *cfg := the first record of SETUP.TPS. When the file is missing: with `defaultsWhenMissing`
+// the setup window's defaults and true, otherwise false with *error saying so. Any other failure
+// gives false and *error "<file>: <code> <text>".
+[[nodiscard]] bool readWorkingSetup(platform::FileSystem& fs, bool defaultsWhenMissing,
+                                    records::SetupRecord* cfg, std::string* error);
+
+// *list := every message of VORKA.TPS; false with *error when the file is missing or cannot be
+// read to its end (the list then holds what was read).
+[[nodiscard]] bool readWorkingMessages(platform::FileSystem& fs, std::vector<records::MessageRecord>* list,
+                                       std::string* error);
+
+// Message `position` (1-based) of VORKA.TPS into *message.
+[[nodiscard]] bool readWorkingMessage(platform::FileSystem& fs, int position, records::MessageRecord* message,
+                                      std::string* error);
+
+// `bytes` made safe for a terminal: printable ASCII stays, bytes A0..FF become their Latin-1
+// characters in UTF-8, every other byte (controls, 7F..9F) becomes "?".
+std::string terminalText(std::string_view bytes);
+
+}  // namespace vorka::cli

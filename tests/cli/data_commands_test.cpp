@@ -1,0 +1,245 @@
+// vorka-cli on the data files of its working directory, end to end: the files are laid out byte
+// for byte from the format's rules in the test, not written by the program.
+#include "cli/data_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/font_text.h"
+#include "platform/errors.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/data_files.h"
+#include "tests/support/temp_dir.h"
+#include "tps/system_declarations.h"
+
+namespace vorka::cli {
+namespace {
+
+using records::LetterRecord;
+using records::MessageRecord;
+using records::SetupRecord;
+using vorka::testing::buildDataFile;
+using vorka::testing::imagesOf;
+using vorka::testing::recordImage;
+using vorka::testing::TempDir;
+
+LetterRecord glyph(char c, std::uint8_t start, std::uint8_t end, std::string_view r1, std::string_view r2,
+                   std::string_view r3, std::string_view r4) {
+  LetterRecord g;
+  g.LETTER = std::string_view(&c, 1);
+  g.STARTCOL = start;
+  g.ENDCOL = end;
+  g.ROW1 = r1;
+  g.ROW2 = r2;
+  g.ROW3 = r3;
+  g.ROW4 = r4;
+  return g;
+}
+
+// H in columns 1 to 3, I in column 2 (stored in this order, not sorted).
+const std::vector<LetterRecord> kBigFont = {glyph('I', 2, 2, " X", " X", " X", " X"),
+                                            glyph('H', 1, 3, "X X", "XXX", "X X", "X X")};
+
+MessageRecord message(std::string_view text, std::string_view script, std::string_view font) {
+  MessageRecord m = MessageRecord::newMessageDefaults();
+  m.MESSAGETEXT = text;
+  m.SCRIPTNAME = script;
+  m.FONT = font;
+  m.MESSAGECHAR = '*';
+  m.ROWDELAY = 2;
+  return m;
+}
+
+void putFile(const TempDir& dir, const std::string& name, const tps::Bytes& bytes) {
+  vorka::testing::writeFile(dir.file(name), std::string(bytes.begin(), bytes.end()));
+}
+
+// A data directory: SETUP.TPS naming dir/quake/ as the script directory, VORKA.TPS with
+// `messages`, and BIG.FNT.
+void writeDataDirectory(const TempDir& dir, const std::vector<MessageRecord>& messages) {
+  std::filesystem::create_directory(dir.file("quake"));
+  SetupRecord setup = SetupRecord::setupDefaults();
+  setup.QUAKECFGDIR = dir.file("quake/");
+  putFile(dir, "SETUP.TPS", buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes);
+  putFile(dir, "VORKA.TPS", buildDataFile(tps::messageDeclaration(), imagesOf(messages)).bytes);
+  putFile(dir, "BIG.FNT", buildDataFile(tps::fontDeclaration(), imagesOf(kBigFont)).bytes);
+}
+
+struct CliRun {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built vorka-cli in `dir` as its working directory.
+CliRun runIn(const TempDir& dir, const std::string& arguments) {
+  const char* fromTest = std::getenv("VORKA_CLI");
+  const std::string cli = fromTest != nullptr ? fromTest : VORKA_BINARY_DIR "/cli/vorka-cli";
+  const std::string command = "cd '" + dir.path() + "' && '" + cli + "' " + arguments + " >'" +
+                              dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
+  CliRun run;
+  const int status = std::system(command.c_str());
+  run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = vorka::testing::readFile(dir.file("stdout"));
+  run.err = vorka::testing::readFile(dir.file("stderr"));
+  return run;
+}
+
+const std::string kHiDrawn = "# # #\n### #\n# # #\n# # #\n";
+
+TEST(DataCommands, ListGenerateAndPreviewWorkOnTheFilesOfTheWorkingDirectory) {
+  TempDir dir;
+  MessageRecord odd = message("caf\xE9 \x01 ", "ODD.CFG", "BIG.FNT");
+  odd.SCROLLDIRECTION = 9;
+  writeDataDirectory(dir, {message("HI", "HI.CFG", "BIG.FNT"), odd, message("HI", "DEF.CFG", "DEFFONT.FNT")});
+
+  CliRun run = runIn(dir, "list");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "1\tHI.CFG\tNo Scroll\tHI\n"
+            "2\tODD.CFG\tEffect 9 (writes an empty script)\tcaf\xC3\xA9 ?\n"
+            "3\tDEF.CFG\tNo Scroll\tHI\n");
+
+  run = runIn(dir, "generate 1");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, "The Message has been saved to " + dir.file("quake/") + "HI.CFG\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(vorka::testing::readFile(dir.file("quake/HI.CFG")),
+            "SAY \"* * *\r\nSAY \"*** *\r\nSAY \"* * *\r\nSAY \"* * *\r\nWAIT;WAIT\r\n");
+
+  // No DEFFONT.FNT in the directory: the installed default font draws (its I is one column).
+  run = runIn(dir, "generate 3");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(vorka::testing::readFile(dir.file("quake/DEF.CFG")),
+            "SAY \"* * *\r\nSAY \"*** *\r\nSAY \"* * *\r\nSAY \"* * *\r\nWAIT;WAIT\r\n");
+
+  run = runIn(dir, "preview 1");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, kHiDrawn);
+  run = runIn(dir, "preview --text HI --font BIG.FNT");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, kHiDrawn);
+}
+
+TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClearly) {
+  TempDir dir;
+  writeDataDirectory(dir, {message("HI", "HI.CFG", "BIG.FNT"), message("HO", "HO.CFG", "NONE.FNT")});
+  putFile(dir, "TEXT.FNT", tps::Bytes(600, 'x'));
+  const struct {
+    std::string arguments;
+    std::string error;  // the start of standard error; "@" stands for the directory
+    int exit;
+  } cases[] = {
+      {"generate 3", "there is no message 3: the message file holds 2 messages\n", kExitFailure},
+      {"generate 0", "N: Value 0 not in range", 0},
+      {"generate two", "N: Value two not in range", 0},
+      {"preview", "preview: give the position N of a message, or --text\n", kExitFailure},
+      {"preview 1 --text HI", "excludes", 0},
+      {"preview --text HI --font NONE.FNT", "@/NONE.FNT: 2 File Not Found\n", kExitFailure},
+      {"preview --text HI --font SETUP.TPS", "@/SETUP.TPS: 47 Invalid Record Declaration\n", kExitFailure},
+      {"font-export TEXT.FNT", "@/TEXT.FNT: 36 Invalid Data File\n", kExitFailure},
+      {"font-export VORKA.TPS", "@/VORKA.TPS: 47 Invalid Record Declaration (not a font file)\n",
+       kExitFailure},
+      {"font-export", "FILE is required", 0},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = runIn(dir, c.arguments);
+    std::string want = c.error;
+    if (want.starts_with("@")) want = dir.path() + want.substr(1);
+    if (c.exit != 0) {
+      EXPECT_EQ(run.exit, c.exit) << c.arguments;
+      EXPECT_EQ(run.err, want) << c.arguments;
+    } else {
+      EXPECT_NE(run.exit, 0) << c.arguments;
+      EXPECT_NE(run.err.find(want), std::string::npos) << c.arguments << ": " << run.err;
+    }
+    EXPECT_EQ(run.out, "") << c.arguments;
+  }
+
+  // A message whose font is missing still generates, as in the window, and says why it is blank.
+  const CliRun run = runIn(dir, "generate 2");
+  EXPECT_EQ(run.exit, 0);
+  EXPECT_EQ(run.err, "warning: " + dir.file("NONE.FNT") +
+                         ": 2 File Not Found (the message is drawn without its font)\n");
+
+  std::filesystem::remove(dir.file("SETUP.TPS"));
+  std::filesystem::remove(dir.file("VORKA.TPS"));
+  EXPECT_EQ(runIn(dir, "list").err, dir.file("VORKA.TPS") + ": 2 File Not Found\n");
+  EXPECT_EQ(runIn(dir, "generate 1").err,
+            dir.file("SETUP.TPS") +
+                ": 2 File Not Found (the program's setup has not been made in this directory)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("VORKA.TPS"))) << "reading commands create nothing";
+}
+
+TEST(DataCommands, FontExportPrintsTheTextFormInFileOrder) {
+  TempDir dir;
+  writeDataDirectory(dir, {});
+  CliRun run = runIn(dir, "font-export BIG.FNT");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  std::vector<LetterRecord> back;
+  std::string error;
+  ASSERT_EQ(data::parseFontText(run.out, &back, &error), kOk) << error;
+  ASSERT_EQ(back.size(), kBigFont.size());
+  for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(recordImage(back[i]), recordImage(kBigFont[i]));
+
+  // The installed default font, when the directory has no DEFFONT.FNT, is exactly its source.
+  run = runIn(dir, "font-export DEFFONT.FNT");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  std::vector<LetterRecord> installed;
+  ASSERT_EQ(data::parseFontText(run.out, &installed, &error), kOk) << error;
+  EXPECT_EQ(installed.size(), 69u);
+}
+
+// The frames are those generation writes: here "HI" rising from the bottom, four frames of the
+// scroll delay, the last also followed by the row delay.
+TEST(DataCommands, AnimatePlaysTheFramesOfTheEffectAtTheirWaits) {
+  platform::MemoryFileSystem fs;
+  SetupRecord setup = SetupRecord::setupDefaults();
+  MessageRecord hi = message("HI", "HI.CFG", "BIG.FNT");
+  hi.SCROLLDIRECTION = 5;
+  hi.SCROLLDELAY = 3;
+  vorka::testing::putFile(fs, "/SETUP.TPS",
+                          buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes);
+  vorka::testing::putFile(fs, "/VORKA.TPS", buildDataFile(tps::messageDeclaration(), imagesOf({hi})).bytes);
+  vorka::testing::putFile(fs, "/BIG.FNT", buildDataFile(tps::fontDeclaration(), imagesOf(kBigFont)).bytes);
+
+  std::vector<int> waits;
+  std::ostringstream out;
+  std::ostringstream err;
+  PreviewRequest request;
+  request.position = 1;
+  request.animate = true;
+  ASSERT_EQ(runPreviewBanner(
+                fs, request, [&](int n) { waits.push_back(n); }, out, err),
+            0)
+      << err.str();
+  EXPECT_EQ(out.str(),
+            "\n\n\n# # #\n"
+            "\n"
+            "\n\n# # #\n### #\n"
+            "\n"
+            "\n# # #\n### #\n# # #\n"
+            "\n" +
+                kHiDrawn);
+  EXPECT_EQ(waits, (std::vector<int>{3, 3, 3, 5}));
+
+  // In place: each frame goes back up over the one before.
+  request.redraw = true;
+  std::ostringstream inPlace;
+  ASSERT_EQ(runPreviewBanner(
+                fs, request, [](int) {}, inPlace, err),
+            0);
+  const std::string drawn = inPlace.str();
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\x1b'), 3 + 16);
+}
+
+}  // namespace
+}  // namespace vorka::cli
