@@ -165,8 +165,8 @@ int Pager::recover() {
 
   // With write access the log is completed or discarded on disk.
   logCopies_.clear();
-  Header final = complete ? newHeader : oldHeader;
-  if (checkRegions(final) != kOk) return corrupt(kBadHeaderRegions);
+  Header settled = complete ? newHeader : oldHeader;
+  if (checkRegions(settled) != kOk) return corrupt(kBadHeaderRegions);
   auto writeAll = [&](std::uint64_t offset, ByteSpan bytes) {
     std::size_t done = 0;
     if (const int rc = file_.write(offset, bytes.data(), bytes.size(), &done)) return rc;
@@ -181,13 +181,13 @@ int Pager::recover() {
     }
     if (const int rc = file_.sync()) return rc;
   }
-  const auto end = static_cast<std::uint32_t>(endOfData(final));
-  final.logStart = end;
-  final.logEnd = end;
-  final.changes += 1;
-  if (const int rc = writeAll(0, serializeHeader(final))) return rc;
+  const auto end = static_cast<std::uint32_t>(endOfData(settled));
+  settled.logStart = end;
+  settled.logEnd = end;
+  settled.changes += 1;
+  if (const int rc = writeAll(0, serializeHeader(settled))) return rc;
   if (const int rc = file_.sync()) return rc;
-  header_ = final;
+  header_ = settled;
   recovery_ = complete ? Recovery::kApplied : Recovery::kDiscarded;
   return kOk;
 }
