@@ -6,7 +6,7 @@
 namespace vorka::tps {
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 19> kDescriptions{{
+constexpr std::array<std::pair<int, std::string_view>, 23> kDescriptions{{
     {kNoCorruption, "no corruption"},
     {kRecordTooLong, "a record longer than 15093 bytes would be built"},
     {kNumberExhausted, "a number above FDFFFFFF would be issued"},
@@ -26,6 +26,10 @@ constexpr std::array<std::pair<int, std::string_view>, 19> kDescriptions{{
     {kLogOutsideFile, "the commit log is aimed outside the file's data"},
     {kBadRecordCount, "a page's record count or sizes cannot fit the page"},
     {kKeyOutOfOrder, "records out of key order or outside their parent's range"},
+    {kBadTableNameRecord, "a table name record's data part is shorter than 4 bytes"},
+    {kBadStatisticsRecord, "a statistics record's data part is shorter than 8 bytes"},
+    {kBadCollationRecord, "a collation record's data part is shorter than 1153 bytes"},
+    {kBadDataRecord, "a data record's key or data part does not fit the table"},
 }};
 
 }  // namespace

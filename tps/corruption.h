@@ -30,6 +30,12 @@ enum CorruptionStatus : int {
                                // the new state's data; such a log is refused, never applied
   kBadRecordCount = 3006,      // a RecordCount that cannot fit the page, or 0 on a non-leaf page
   kKeyOutOfOrder = 3007,       // records not strictly ascending, or outside their parent's range
+  // Statuses of the table layer: bookkeeping and data records whose size does not fit their kind.
+  kBadTableNameRecord = 3101,   // a table name record whose data part is shorter than 4 bytes
+  kBadStatisticsRecord = 3102,  // a statistics record whose data part is shorter than 8 bytes
+  kBadCollationRecord = 3103,   // a collation record whose data part is shorter than 1153 bytes
+  kBadDataRecord = 3104,        // a data record whose key is not 9 bytes or whose data part is not
+                                // the table's record length
 };
 
 // A short description of a status for diagnostics (the checker, the dump tool); "unknown" for

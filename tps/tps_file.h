@@ -21,6 +21,7 @@
 
 #include "platform/file_system.h"
 #include "tps/collation.h"
+#include "tps/corruption.h"
 #include "tps/declaration.h"
 #include "tps/file_name.h"
 #include "tps/record.h"
@@ -28,16 +29,6 @@
 namespace vorka::tps {
 
 class Pager;
-
-// Corruption statuses of the table layer, for bookkeeping and data records whose size does not
-// fit their kind (numbered beside those of tps/corruption.h, which the page layer finds).
-enum TableCorruptionStatus : int {
-  kBadTableNameRecord = 3101,   // a table name record whose data part is shorter than 4 bytes
-  kBadStatisticsRecord = 3102,  // a statistics record whose data part is shorter than 8 bytes
-  kBadCollationRecord = 3103,   // a collation record whose data part is shorter than 1153 bytes
-  kBadDataRecord = 3104,        // a data record whose key is not 9 bytes or whose data part is not
-                                // the table's record length
-};
 
 // The access-mode byte of OPEN. Low two bits: 0 read, 1 write, 2 read and write. Bits 4..6:
 // 00 compatibility and 40 deny none (shared mode), 10 deny all, 20 deny write (protected mode),
