@@ -133,6 +133,7 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
   TempDir dir;
   writeDataDirectory(dir, {message("HI", "HI.CFG", "BIG.FNT"), message("HO", "HO.CFG", "NONE.FNT")});
   putFile(dir, "TEXT.FNT", tps::Bytes(600, 'x'));
+  vorka::testing::writeFile(dir.file("BAD.txt"), "letter A\nX...\n");
   const struct {
     std::string arguments;
     std::string error;  // the start of standard error; "@" stands for the directory
@@ -149,6 +150,8 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
       {"font-export VORKA.TPS", "@/VORKA.TPS: 47 Invalid Record Declaration (not a font file)\n",
        kExitFailure},
       {"font-export", "FILE is required", 0},
+      {"font-import BAD.txt NEW.FNT", "BAD.txt: line ", 0},
+      {"font-import MISSING.txt NEW.FNT", "MISSING.txt: 2 File Not Found\n", kExitFailure},
   };
   for (const auto& c : cases) {
     const CliRun run = runIn(dir, c.arguments);
@@ -177,6 +180,7 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
             dir.file("SETUP.TPS") +
                 ": 2 File Not Found (the program's setup has not been made in this directory)\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("VORKA.TPS"))) << "reading commands create nothing";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("NEW.FNT"))) << "a refused import writes nothing";
 }
 
 TEST(DataCommands, FontExportPrintsTheTextFormInFileOrder) {
@@ -239,6 +243,41 @@ TEST(DataCommands, AnimatePlaysTheFramesOfTheEffectAtTheirWaits) {
             0);
   const std::string drawn = inPlace.str();
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\x1b'), 3 + 16);
+}
+
+// From here on vorka-cli writes files itself: these need the TPS writer.
+class DataCommandsWriting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!vorka::testing::tpsWriterAvailable()) GTEST_SKIP() << "waits for the TPS writer (CREATE, ADD)";
+  }
+};
+
+// The default font's source goes into a font file and comes back record for record; generation
+// then draws with the file it wrote.
+TEST_F(DataCommandsWriting, FontImportWritesAFontThatExportAndGenerateRead) {
+  TempDir dir;
+  writeDataDirectory(dir, {message("HI", "HI.CFG", "MINE.FNT")});
+  const std::string source = std::string(VORKA_SOURCE_DIR) + "/resources/fonts/DEFFONT.txt";
+  CliRun run = runIn(dir, "font-import '" + source + "' MINE.FNT");
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, "Wrote 69 letters to " + dir.file("MINE.FNT") + "\n");
+
+  std::vector<LetterRecord> want;
+  std::vector<LetterRecord> back;
+  std::string error;
+  ASSERT_EQ(data::parseFontText(vorka::testing::readFile(source), &want, &error), kOk) << error;
+  run = runIn(dir, "font-export MINE.FNT");
+  ASSERT_EQ(run.exit, 0) << run.err;
+  ASSERT_EQ(data::parseFontText(run.out, &back, &error), kOk) << error;
+  ASSERT_EQ(back.size(), want.size());
+  for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(recordImage(back[i]), recordImage(want[i])) << i;
+
+  run = runIn(dir, "generate 1");
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(vorka::testing::readFile(dir.file("quake/HI.CFG")),
+            "SAY \"* * *\r\nSAY \"*** *\r\nSAY \"* * *\r\nSAY \"* * *\r\nWAIT;WAIT\r\n");
 }
 
 }  // namespace
