@@ -167,7 +167,10 @@ bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* reco
   }
 
   typename Record::Bytes image = Form::defaults().toBytes();
-  for (const auto& [key, value] : object.items()) {
+  for (const auto& item : object.items()) {
+    // A named copy: clang 14 cannot capture a structured binding in the lambda below.
+    const std::string& key = item.key();
+    const nlohmann::json& value = item.value();
     const auto field =
         std::find_if(Record::kFields.begin(), Record::kFields.end(), [&](const FieldDescriptor& f) {
           return key.size() == prefix.size() + f.name.size() && key.starts_with(prefix) &&
