@@ -208,7 +208,9 @@ TEST_F(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
     calls = fs.total();
   }
   for (std::uint64_t k = 1; k <= calls; ++k) {
-    for (int fault = 0; fault < 3; ++fault) {
+    // 0: power cut at the k-th call, 1: stop dead there, 2: the disk is full from the k-th write on,
+    // 3: the k-th force to disk fails.
+    for (int fault = 0; fault < 4; ++fault) {
       platform::MemoryFileSystem target;
       putFile(target, kPath, old);
       platform::FaultInjectingFileSystem fs(target);
@@ -216,9 +218,9 @@ TEST_F(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
       std::vector<MessageRecord> list;
       ASSERT_EQ(file.load(&list).code, kOk);
       fs.reset();
-      if (fault == 0) fs.crashAt(k);
-      if (fault == 1) fs.fail(platform::Call::kWrite, k, kDiskFull, true);
-      if (fault == 2) fs.fail(platform::Call::kSync, k, kInputOutputError);
+      if (fault <= 1) fs.crashAt(k);
+      if (fault == 2) fs.fail(platform::Call::kWrite, k, kDiskFull, true);
+      if (fault == 3) fs.fail(platform::Call::kSync, k, kInputOutputError);
       const Outcome saved = file.save(after);
       if (fault == 0) target.powerCut();
       if (saved.code != kOk) {
