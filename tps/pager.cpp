@@ -43,8 +43,8 @@ struct Pager::Path {
   std::vector<Step> steps;
 };
 
-Pager::Pager(platform::File& file, bool writeAccess)
-    : file_(file), writeAccess_(writeAccess), hint_(std::make_unique<Path>()) {}
+Pager::Pager(platform::File& file, bool writeAccess, Locking locking)
+    : file_(file), writeAccess_(writeAccess), locking_(locking), hint_(std::make_unique<Path>()) {}
 
 Pager::~Pager() = default;
 
@@ -367,6 +367,35 @@ int Pager::walkTree(const std::function<int(const Record&)>& visit) {
 void Pager::dropCache() {
   hint_->steps.clear();
   cache_.clear();
+}
+
+// The writing engine is being built: until it lands these report that the function is not
+// available yet and change nothing.
+int Pager::beginAccess() {
+  return kOk;
+}
+void Pager::endAccess() {}
+int Pager::enterWriteState() {
+  return kUnsupportedFileDriverFunction;
+}
+int Pager::issueNumber(std::uint32_t*) {
+  return kUnsupportedFileDriverFunction;
+}
+int Pager::insertRecord(const Record&) {
+  return kUnsupportedFileDriverFunction;
+}
+int Pager::removeRecord(ByteSpan, Record*) {
+  return kUnsupportedFileDriverFunction;
+}
+int Pager::removeTable(std::uint32_t) {
+  return kUnsupportedFileDriverFunction;
+}
+int Pager::commit() {
+  return kOk;
+}
+void Pager::dropChanges() {}
+int Pager::cut() {
+  return kOk;
 }
 
 }  // namespace vorka::tps

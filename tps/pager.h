@@ -1,5 +1,7 @@
-// The reading side of a TPS file: the header check at open, recovery of a pending commit log,
-// pages read through the cache with every structural check, and the tree searches.
+// A TPS file's pages: the header check at open, recovery of a pending commit log, pages read
+// through the cache with every structural check, the tree searches, and the writing engine
+// (write state, inserting and removing records, splits, slot allocation, the two-phase commit,
+// cutting the file, and the locks between processes).
 //
 // Results: an int code, 0 for success; kFileSystemError (90) for a corruption, whose status
 // the pager keeps (corruptionStatus()) and which makes every later call fail with 90 at once;
@@ -36,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "tps/header.h"
@@ -47,8 +50,19 @@ namespace vorka::tps {
 
 class Pager {
  public:
-  // `file` must outlive the pager. `writeAccess` allows recovery to change the file.
-  Pager(platform::File& file, bool writeAccess);
+  // How other processes are coordinated (the file object maps its access-mode byte to this):
+  //   kShared     (deny none, compatibility): every access takes a reader slot (byte 2^31 + s,
+  //               s in 0..1022) in read state or the writer byte (2^31 + 1023) in write state,
+  //               retrying until granted, and re-reads the header (see beginAccess);
+  //   kProtected  (deny write): no per-access locks; commit() takes the commit lock
+  //               (2^31 .. 2^31 + 1022 at once), and open() takes the writer byte while it
+  //               completes a pending log;
+  //   kExclusive  (deny all, deny read): no locks.
+  enum class Locking : std::uint8_t { kShared, kProtected, kExclusive };
+
+  // `file` must outlive the pager. `writeAccess` allows recovery and the writing calls to change
+  // the file (without it enterWriteState() fails with kAccessDenied (5)).
+  Pager(platform::File& file, bool writeAccess, Locking locking = Locking::kExclusive);
   ~Pager();
   Pager(const Pager&) = delete;
   Pager& operator=(const Pager&) = delete;
@@ -87,9 +101,85 @@ class Pager {
   // `visit` returning non-zero stops the walk with that code.
   [[nodiscard]] int walkTree(const std::function<int(const Record&)>& visit);
 
-  // Empties the page cache (for instance after another process committed).
+  // Empties the page cache (for instance after another process committed). Dirty pages are
+  // kept: use dropChanges() to forget them.
   void dropCache();
   [[nodiscard]] const PageCache& cache() const { return cache_; }
+
+  // ---- Access brackets (shared mode) ---------------------------------------------------------
+  // Every operation of the file object calls beginAccess() first and endAccess() at its end,
+  // whatever the mode (outside shared mode both do nothing and beginAccess returns 0).
+  // In shared mode beginAccess takes a reader slot (read state) or keeps the writer byte it
+  // holds (write state), retrying while another process holds it; then, in read state, it
+  // re-reads the header, and when the disk's Changes is greater than the one in memory (or no
+  // header was read yet) it drops every cached page and takes the new header, recovering a
+  // pending log first. Returns 0, 36 / 90 as open() does, or the code of a failed lock or read.
+  // endAccess releases the reader slot; the writer byte stays until commit() or dropChanges().
+  [[nodiscard]] int beginAccess();
+  void endAccess();
+
+  // ---- Writing ---------------------------------------------------------------------------------
+  // Every writing call below returns 0 or an error code. A consistency failure returns
+  // kFileSystemError (90) with the status kept in corruptionStatus(); the pager then drops every
+  // change since the last commit and, like any corruption, fails every later call with 90.
+  // Nothing of an uncommitted change reaches the file before commit().
+
+  // Enters write state for the operation about to change the file; idempotent until the next
+  // commit. kAccessDenied (5) without write access. In shared mode it releases the operation's
+  // reader slot, takes the writer byte (retrying while another process holds it) and re-reads
+  // the header as beginAccess does, so call it BEFORE reading what the change depends on (key
+  // entries, statistics). Inserting, removing or issuing a number in read state is the
+  // consistency failure kChangeWithoutWrite (1194).
+  [[nodiscard]] int enterWriteState();
+  [[nodiscard]] bool inWriteState() const { return writeState_; }
+
+  // Raises LastNumber by one (in memory, committed with the other changes) and gives the new
+  // table or record number. 90 with kNumberExhausted (1173) past FDFFFFFF; 1194 in read state.
+  [[nodiscard]] int issueNumber(std::uint32_t* number);
+
+  // Inserts `record`, creating the tree first on a file without one (Changes 0: the root leaf
+  // with the empty record; the file's first commit then writes it). The key must not be in the
+  // file: an equal key is the consistency failure 706. Splits as the format requires (a page
+  // above 15094, or above 4096 with more than 20 records). Additions in increasing key order go
+  // straight to the leaf of the previous insertion without a descent from the root, so a
+  // table's data records added in increasing record number cost no search. A record above
+  // 15093 bytes is refused with 90 / kRecordTooLong (824) before anything changes.
+  [[nodiscard]] int insertRecord(const Record& record);
+
+  // Removes the record whose key equals `key` and gives it in *removed (may be null). The
+  // consistency failure 780 when no such record exists; the empty record cannot be removed
+  // (780). Frees pages that become empty; the tree never shrinks in height.
+  [[nodiscard]] int removeRecord(ByteSpan key, Record* removed);
+
+  // Removes every record whose key begins with the 4-byte big-endian `table`, from the last to
+  // the first (used when a table is created anew). 0 also when there is none.
+  [[nodiscard]] int removeTable(std::uint32_t table);
+
+  // Pages changed since the last commit and waiting to be written (the 40-page policy).
+  [[nodiscard]] std::size_t dirtyPageCount() const { return dirty_.size(); }
+
+  // Commits every change since the last commit with the two-phase log, then returns to read
+  // state (releasing the writer byte in shared mode). With nothing dirty it does nothing but
+  // leave write state, and returns 0 (a LastNumber issued without a page change is then
+  // committed with the next change). Results:
+  //   0: the new state is durable (forced to disk) and in force;
+  //   a failed or short (5) write or a failed force before the log's header is in place: every
+  //     change since the last commit is dropped, the file keeps its old state on disk, and the
+  //     header is read again at the next access; the code is returned;
+  //   a failure after that point: the new state is durable through the log; the pager completes
+  //     the recovery before any further access (the next call retries it) and returns the code.
+  // 90 at once after a corruption (nothing is written).
+  [[nodiscard]] int commit();
+
+  // Forgets every change since the last commit (dirty and new pages, LastNumber, the header)
+  // and returns to read state, releasing the writer byte in shared mode. Used after a failed
+  // ADD; also safe when nothing changed.
+  void dropChanges();
+
+  // Truncates the file at its end of data (CLOSE, after commit()): the log and free blocks at
+  // the end disappear. Does nothing for a file that was never committed (length 0 stays 0) and
+  // returns 0 when the file is already that long. REQUIRES: nothing dirty (else 90 / 1194).
+  [[nodiscard]] int cut();
 
  private:
   struct Path;
@@ -106,6 +196,9 @@ class Pager {
 
   platform::File& file_;
   bool writeAccess_;
+  Locking locking_;
+  bool writeState_ = false;
+  std::vector<PageNumber> dirty_;  // dirty list: first-change order since the last commit
   bool isNew_ = false;
   int status_ = 0;
   Header header_;
