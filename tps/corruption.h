@@ -9,9 +9,12 @@ namespace vorka::tps {
 enum CorruptionStatus : int {
   kNoCorruption = 0,
   // Statuses of the format.
+  kDuplicateKey = 706,           // a record would be inserted whose key is already in the file
+  kRemovedRecordMissing = 780,   // a record to be removed is not in the file
   kRecordTooLong = 824,          // a record longer than 15093 bytes would be built
   kNumberExhausted = 1173,       // a number above FDFFFFFF would be issued
   kChangeWithoutWrite = 1194,    // the tree would be changed by an operation that does not write
+  kSplitTooFewRecords = 1364,    // a page that must split holds fewer than 2 records
   kStoredSizeNotClass = 1477,    // a page's StoredSize does not fit the class of its region
   kRecordAreaMismatch = 1602,    // a record area (or its compressed form) does not decode to FullSize
   kEncodedAboveEstimate = 1659,  // an encoded page is larger than its size estimate
@@ -30,6 +33,7 @@ enum CorruptionStatus : int {
                                // the new state's data; such a log is refused, never applied
   kBadRecordCount = 3006,      // a RecordCount that cannot fit the page, or 0 on a non-leaf page
   kKeyOutOfOrder = 3007,       // records not strictly ascending, or outside their parent's range
+  kSlotTaken = 3008,           // the writer would move a page onto a slot that holds another page
   // Statuses of the table layer: bookkeeping and data records whose size does not fit their kind.
   kBadTableNameRecord = 3101,   // a table name record whose data part is shorter than 4 bytes
   kBadStatisticsRecord = 3102,  // a statistics record whose data part is shorter than 8 bytes
