@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "tps/create_table.h"
 #include "tps/format.h"
+#include "tps/key_entries.h"
 #include "tps/pager.h"
 #include "tps/table_records.h"
 
@@ -20,6 +22,18 @@ std::string clipped(std::string_view name) {
 
 bool hasPrefix(ByteSpan key, ByteSpan prefix) {
   return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
+}
+
+Pager::Locking lockingFor(LockMode mode) {
+  switch (mode) {
+    case LockMode::kShared:
+      return Pager::Locking::kShared;
+    case LockMode::kProtected:
+      return Pager::Locking::kProtected;
+    case LockMode::kExclusive:
+      break;
+  }
+  return Pager::Locking::kExclusive;
 }
 
 }  // namespace
@@ -74,10 +88,14 @@ TpsFile::~TpsFile() {
 }
 
 void TpsFile::release() {
+  statistics_.reset();
+  store_.reset();
   pager_.reset();
   file_.reset();
   writeAccess_ = false;
   streaming_ = false;
+  commitOnce_ = false;
+  operations_ = 0;
   position_.reset();
 }
 
@@ -115,10 +133,7 @@ int TpsFile::pagerResult(int code) {
   return fail(code);
 }
 
-int TpsFile::open(std::uint8_t accessMode) {
-  if (status_ != 0) return corrupt(status_);
-  if (isOpen()) return fail(kFileAlreadyOpen);
-
+int TpsFile::openFile(platform::Disposition disposition, std::uint8_t accessMode) {
   resolved_ = ResolvedName{};
   ResolvedName resolved;
   if (int code = resolveFileName(fs_, name_, &resolved); code != kOk) return fail(code);
@@ -126,24 +141,38 @@ int TpsFile::open(std::uint8_t accessMode) {
   if (declared_) {
     if (int code = checkDeclaration(declaration_); code != kOk) return fail(code);
   }
-
   const bool writeAccess = (accessMode & 0x03) != kAccessRead;
-  if (int code = fs_.open(resolved_.path, openModeFor(accessMode), &file_); code != kOk) {
+  platform::OpenMode mode = openModeFor(accessMode);
+  mode.disposition = disposition;
+  if (int code = fs_.open(resolved_.path, mode, &file_); code != kOk) {
     file_.reset();
     return fail(code);
   }
-  pager_ = std::make_unique<Pager>(*file_, writeAccess);
-  int code = pagerResult(pager_->open());
+  lockMode_ = lockModeFor(accessMode);
+  pager_ = std::make_unique<Pager>(*file_, writeAccess, lockingFor(lockMode_));
+  store_ = std::make_unique<PagerRecords>(*pager_);
+  statistics_ = std::make_unique<TableStatistics>(*store_, 0);
+  return pagerResult(pager_->open());
+}
+
+int TpsFile::open(std::uint8_t accessMode) {
+  if (status_ != 0) return corrupt(status_);
+  if (isOpen()) return fail(kFileAlreadyOpen);
+  int code = openFile(platform::Disposition::kOpenExisting, accessMode);
   if (code == kOk && (pager_->isNew() || !pager_->hasTree())) code = fail(kFileNotFound);
-  if (code == kOk) code = openTable();
+  if (code == kOk) {
+    code = pagerResult(pager_->beginAccess());
+    if (code == kOk) code = openTable();
+    pager_->endAccess();
+  }
   if (code != kOk) {
     // A failed OPEN leaves the object closed; the corruption it found is reported, not kept.
     release();
     status_ = 0;
     return code;
   }
-  writeAccess_ = writeAccess;
-  lockMode_ = lockModeFor(accessMode);
+  writeAccess_ = (accessMode & 0x03) != kAccessRead;
+  statistics_->setTable(table_);
   streaming_ = false;
   position_.reset();
   currentRecord_ = 0;
@@ -209,27 +238,39 @@ int TpsFile::openTable() {
 
 int TpsFile::close() {
   if (!isOpen()) return fail(kFileNotOpen);
+  if (status_ != 0) {
+    // After a corruption nothing of the abandoned batch is written.
+    pager_->dropChanges();
+    release();
+    status_ = 0;
+    return succeed();
+  }
+  int code = commitNow();
+  if (code == kOk) code = pagerResult(pager_->cut());
   release();
   status_ = 0;
-  return succeed();
+  return code != kOk ? code : succeed();
 }
 
 int TpsFile::set() {
   if (!isOpen()) return fail(kFileNotOpen);
   if (status_ != 0) return corrupt(status_);
   position_ = tablePrefix(table_, kDataKind);
-  return succeed();
+  return commitPolicy(succeed());
 }
 
 int TpsFile::next() {
   if (!isOpen()) return fail(kFileNotOpen);
   if (status_ != 0) return corrupt(status_);
-  if (!position_) return fail(kRecordNotAvailable);
+  if (!position_) return commitPolicy(fail(kRecordNotAvailable));
+  int code = pagerResult(pager_->beginAccess());
   std::optional<Record> record;
-  if (int code = pagerResult(pager_->nextAfter(*position_, &record)); code != kOk) return code;
+  if (code == kOk) code = pagerResult(pager_->nextAfter(*position_, &record));
+  pager_->endAccess();
+  if (code != kOk) return code;
   if (!record || !hasPrefix(record->key(), tablePrefix(table_, kDataKind))) {
     position_.reset();  // the sequence has ended; a new SET is needed
-    return fail(kRecordNotAvailable);
+    return commitPolicy(fail(kRecordNotAvailable));
   }
   if (record->keyLength != kDataKeyLength || record->data().size() != buffer_.size()) {
     return corrupt(kBadDataRecord);
@@ -237,50 +278,186 @@ int TpsFile::next() {
   std::copy(record->data().begin(), record->data().end(), buffer_.begin());
   position_ = Bytes(record->key().begin(), record->key().end());
   currentRecord_ = getBig32(record->key().subspan(kTablePrefixLength, 4));
-  return succeed();
+  return commitPolicy(succeed());
 }
 
 int TpsFile::records(std::uint32_t* count) {
   *count = 0;
   if (!isOpen()) return fail(kFileNotOpen);
   if (status_ != 0) return corrupt(status_);
-  std::optional<Record> record;
-  if (int code = pagerResult(pager_->find(statisticsKey(table_, kStatisticsOfData), &record)); code != kOk) {
-    return code;
+  int code = pagerResult(pager_->beginAccess());
+  if (code == kOk) {
+    // In write state the count includes the additions not yet committed.
+    Statistics* statistics = nullptr;
+    const int rc = statistics_->get(kStatisticsOfData, &statistics);
+    if (rc == kOk) {
+      *count = statistics->count;
+    } else if (rc != kAccessDenied) {
+      code = tableResult(rc);
+    }
+    if (!pager_->inWriteState()) statistics_->forget();
   }
-  if (!record) return kOk;
-  Statistics statistics;
-  if (!decodeStatistics(record->data(), &statistics)) return corrupt(kBadStatisticsRecord);
-  *count = statistics.count;
-  return kOk;
+  pager_->endAccess();
+  return code != kOk ? code : commitPolicy(kOk);
 }
 
 int TpsFile::stream() {
   if (!isOpen()) return fail(kFileNotOpen);
   if (status_ != 0) return corrupt(status_);
   streaming_ = true;
-  return succeed();
+  return commitPolicy(succeed());
 }
 
 int TpsFile::flush() {
   if (!isOpen()) return fail(kFileNotOpen);
   if (status_ != 0) return corrupt(status_);
   streaming_ = false;
+  commitOnce_ = false;
+  operations_ = 0;
+  if (int code = commitNow(); code != kOk) return code;
   return succeed();
+}
+
+int TpsFile::recreateTable() {
+  int code = pagerResult(pager_->beginAccess());
+  if (code == kOk) code = pagerResult(pager_->enterWriteState());
+  if (code == kOk) {
+    int status = 0;
+    std::uint32_t table = 0;
+    code = createTable(*store_, resolved_.table, declaration_, &table, &status);
+    if (code != kOk && status != 0) {
+      pager_->dropChanges();
+      code = corrupt(status);
+    } else {
+      code = tableResult(code);
+    }
+    table_ = table;
+  }
+  pager_->endAccess();
+  if (code != kOk) return code;
+  collation_ = systemCollation(declaration_.oem);
+  statistics_->setTable(table_);
+  buffer_.assign(declaration_.recordLength, 0);
+  return kOk;
 }
 
 int TpsFile::create() {
   if (status_ != 0) return corrupt(status_);
   if (!declaration_.createAttribute) return fail(kNoCreateAttribute);
   if (isOpen()) return fail(kFileAlreadyOpen);
-  return fail(kUnsupportedFileDriverFunction);
+  // The file is opened denying write to others, like every open of this system.
+  int code = openFile(platform::Disposition::kOpenOrCreate, kSystemAccessMode);
+  if (code == kOk) code = recreateTable();
+  if (code == kOk) code = commitNow();
+  if (code == kOk) code = pagerResult(pager_->cut());
+  if (pager_) pager_->dropChanges();  // nothing is left pending after a failure
+  release();
+  status_ = 0;
+  return code != kOk ? code : succeed();
+}
+
+int TpsFile::createForRewrite() {
+  if (status_ != 0) return corrupt(status_);
+  if (!declaration_.createAttribute) return fail(kNoCreateAttribute);
+  if (isOpen()) return fail(kFileAlreadyOpen);
+  int code = openFile(platform::Disposition::kOpenOrCreate, kSystemAccessMode);
+  if (code == kOk) code = recreateTable();
+  if (code != kOk) {
+    if (pager_) pager_->dropChanges();
+    release();
+    status_ = 0;
+    return code;
+  }
+  writeAccess_ = true;
+  streaming_ = true;
+  commitOnce_ = true;
+  operations_ = 0;
+  position_.reset();
+  currentRecord_ = 0;
+  return succeed();
 }
 
 int TpsFile::add() {
   if (!isOpen()) return fail(kFileNotOpen);
   if (status_ != 0) return corrupt(status_);
   if (!writeAccess_) return fail(kAccessDenied);
-  return fail(kUnsupportedFileDriverFunction);
+  int code = pagerResult(pager_->beginAccess());
+  if (code == kOk) code = addRecord();
+  pager_->endAccess();
+  return commitPolicy(code);
+}
+
+int TpsFile::addRecord() {
+  // Write state first: in shared mode it brings the header and pages of other processes' commits.
+  if (int code = pagerResult(pager_->enterWriteState()); code != kOk) return code;
+  std::uint32_t number = 0;
+  if (int code = pagerResult(pager_->issueNumber(&number)); code != kOk) return code;
+  const KeyedTable keyed{*store_, *statistics_, table_, declaration_, collation_};
+  if (int code = addKeyEntries(keyed, buffer_, number); code != kOk) return tableResult(code);
+  const Record data = makeRecord(dataKey(table_, number), buffer_);
+  if (int code = pagerResult(pager_->insertRecord(data)); code != kOk) return code;
+  Statistics* statistics = nullptr;
+  if (int code = statistics_->get(kStatisticsOfData, &statistics); code != kOk) {
+    if (code == kAccessDenied) {
+      // The table lost its statistics (removed by another process): take the addition back.
+      code = pagerResult(pager_->removeRecord(data.key(), nullptr));
+      if (code == kOk) code = tableResult(removeKeyEntries(keyed, buffer_, number));
+      if (code == kOk) code = fail(kAccessDenied);
+      return code;
+    }
+    return tableResult(code);
+  }
+  statistics->count += 1;
+  statistics_->touch(kStatisticsOfData);
+  currentRecord_ = number;
+  return succeed();
+}
+
+int TpsFile::tableResult(int code) {
+  if (code == kOk) return kOk;
+  if (code == kFileSystemError) {
+    if (pager_->corruptionStatus() != 0) {
+      statistics_->forget();
+      return corrupt(pager_->corruptionStatus());
+    }
+    if (statistics_->status() != 0) {
+      const int status = statistics_->status();
+      dropChanges();
+      return corrupt(status);
+    }
+    dropChanges();
+  }
+  return fail(code);
+}
+
+void TpsFile::dropChanges() {
+  pager_->dropChanges();
+  statistics_->forget();
+}
+
+int TpsFile::commitNow() {
+  if (!pager_->inWriteState() && !statistics_->pending()) return kOk;
+  if (int code = statistics_->flush(); code != kOk) {
+    const int result = tableResult(code);
+    dropChanges();
+    return result;
+  }
+  const int code = pager_->commit();
+  statistics_->forget();
+  operations_ = 0;
+  return pagerResult(code);
+}
+
+int TpsFile::commitPolicy(int code) {
+  if (!isOpen() || status_ != 0) return code;
+  ++operations_;
+  if (streaming_ &&
+      (commitOnce_ || (pager_->dirtyPageCount() < kCommitPages && operations_ < kCommitOperations))) {
+    return code;
+  }
+  operations_ = 0;
+  const int committed = commitNow();
+  return code != kOk ? code : committed;
 }
 
 }  // namespace vorka::tps

@@ -25,6 +25,8 @@
 #include "tps/declaration.h"
 #include "tps/file_name.h"
 #include "tps/record.h"
+#include "tps/record_store.h"
+#include "tps/table_statistics.h"
 
 namespace vorka::tps {
 
@@ -78,8 +80,10 @@ class TpsFile {
   // leaves the object closed and the file unchanged (except for the recovery of a pending
   // commit log with write access).
   [[nodiscard]] int open(std::uint8_t accessMode = kSystemAccessMode);
-  // Closes the file: 37 when not open. After a corruption it only releases the file and clears
-  // the status. Nothing is written: committing and cutting the file belong to the writer.
+  // Commits what is pending, cuts the file at its end of data and closes it: 37 when not open.
+  // After a corruption it commits nothing, only releases the file and clears the status. The
+  // object is closed afterwards even when the commit fails; its code is returned and the file
+  // keeps its last committed state.
   [[nodiscard]] int close();
   // Positions before the first data record in file order.
   [[nodiscard]] int set();
@@ -87,17 +91,52 @@ class TpsFile {
   // buffer and makes it the current record. 33 without a SET, past the last record (the
   // buffer is then unchanged and a new SET is needed).
   [[nodiscard]] int next();
-  // The number of data records, from the table's data statistics record (0 without one).
-  // Success does not clear the error state.
+  // The number of data records, from the table's data statistics record (0 without one),
+  // additions not yet committed included. Success does not clear the error state.
   [[nodiscard]] int records(std::uint32_t* count);
-  // Stream mode: defers commits until FLUSH. Without the writer nothing is ever pending, so
-  // FLUSH has nothing to commit.
+  // Stream mode: commits are deferred (see the commit policy below). A second STREAM does
+  // nothing.
   [[nodiscard]] int stream();
+  // Ends stream mode (and a rewrite batch) and commits everything pending.
   [[nodiscard]] int flush();
-  // Not available yet: after their state checks (52 / 37 / 5) both report
-  // kUnsupportedFileDriverFunction (80) and change nothing.
+
+  // CREATE: resolves the name, opens the file for reading and writing denying write to others
+  // (creating it when missing; an existing file is neither emptied nor rebuilt), creates the
+  // table anew (the old table of that name and all its records removed, a new table number
+  // above every number used before, the bookkeeping records), commits that as one commit, cuts
+  // the file and closes it again. 54 without the CREATE attribute, 52 when open, the name's and
+  // the open's codes, 36 for an existing file that is not a TPS file (left unchanged), 47 / 75 /
+  // 79 for a refused declaration, 90 for a corruption, or the commit's code (the file then
+  // keeps its old state). The object is closed afterwards.
   [[nodiscard]] int create();
+
+  // CREATE, OPEN (kSystemAccessMode) and STREAM as one batch that commits ONCE: the table is
+  // re-created in memory and the object left open with write access in stream mode; the ADDs
+  // that follow are not committed by the 40-page / 5000-operation policy; the one commit
+  // happens at FLUSH or CLOSE. So a caller rewriting a whole table (the re-creation and every
+  // ADD) leaves the file, after any crash or failure, holding the old table or the new one,
+  // never a part of either. Results as create(); on a failure the object is closed and nothing
+  // is written. Use: createForRewrite(); add() per record; flush(); close().
+  [[nodiscard]] int createForRewrite();
+
+  // ADD: adds the record buffer as a new data record with a new record number: the key entries
+  // first (a key without duplicates that would get two equal entries fails with 40, leaving no
+  // entry and no data record), then the data record, then the data count. 37 when not open, 5
+  // without write access or when the table's data statistics record is missing (the addition is
+  // then removed again), 90 for a corruption (every change since the last commit is dropped).
+  // The record number issued stays used whatever the outcome. On success the new record is the
+  // current record; the SET / NEXT position does not change. A failing ADD leaves the record
+  // buffer unchanged. Then the commit policy runs: a commit that fails fails the ADD with its
+  // code, and every change since the last commit is dropped.
   [[nodiscard]] int add();
+
+  // Commit policy, applied at the end of every operation on an open file: outside stream mode
+  // every change is committed before the operation returns; in stream mode a commit happens
+  // when 40 pages wait to be written or when the 5000th operation since the last commit ends
+  // (every operation on the open file counts, the one that ends the count included), and at
+  // FLUSH or CLOSE; a rewrite batch (createForRewrite) commits only at FLUSH or CLOSE.
+  static constexpr std::size_t kCommitPages = 40;
+  static constexpr std::size_t kCommitOperations = 5000;
 
   [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
   [[nodiscard]] bool writeAccess() const { return writeAccess_; }
@@ -134,6 +173,13 @@ class TpsFile {
   [[nodiscard]] int pagerResult(int code);
   [[nodiscard]] int succeed();
   [[nodiscard]] int openTable();
+  [[nodiscard]] int openFile(platform::Disposition disposition, std::uint8_t accessMode);
+  [[nodiscard]] int recreateTable();
+  [[nodiscard]] int addRecord();
+  [[nodiscard]] int commitPolicy(int code);
+  [[nodiscard]] int commitNow();
+  [[nodiscard]] int tableResult(int code);
+  void dropChanges();
   [[nodiscard]] int readStoredDefinition(std::size_t blocks, bool untilMissing, Bytes* stream);
   void release();
 
@@ -147,6 +193,10 @@ class TpsFile {
 
   std::unique_ptr<platform::File> file_;
   std::unique_ptr<Pager> pager_;
+  std::unique_ptr<RecordStore> store_;
+  std::unique_ptr<TableStatistics> statistics_;
+  bool commitOnce_ = false;     // a rewrite batch: commit at FLUSH or CLOSE only
+  std::size_t operations_ = 0;  // operations ended since the last commit
   bool writeAccess_ = false;
   bool streaming_ = false;
   LockMode lockMode_ = LockMode::kProtected;
