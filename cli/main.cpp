@@ -4,9 +4,11 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/check_command.h"
 #include "cli/commands.h"
 #include "cli/data_commands.h"
 #include "cli/dump_command.h"
+#include "cli/import_command.h"
 #include "platform/file_system.h"
 
 int main(int argc, char** argv) {
@@ -78,10 +80,31 @@ int main(int argc, char** argv) {
   CLI::App* dumpCommand = app.add_subcommand("dump", "Print the records of a TPS file as JSON lines");
   dumpCommand->add_option("FILE", dumpFile, "The TPS file")->required();
 
+  std::string importKind;
+  std::string importTarget;
+  CLI::App* importCommand = app.add_subcommand(
+      "import", "Write JSON lines from standard input (the form dump prints) as a TPS file's whole table");
+  importCommand->add_option("--kind", importKind, "The kind of records: message, setup or font")
+      ->required()
+      ->check(CLI::IsMember({"message", "setup", "font"}));
+  importCommand->add_option("FILE", importTarget, "The TPS file to write")->required();
+
+  std::vector<std::string> checkFiles;
+  CLI::App* checkCommand =
+      app.add_subcommand("check", "Check TPS files for every structural fault; exit 0 only for sound files");
+  checkCommand->add_option("FILE", checkFiles, "The TPS files")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   vorka::platform::FileSystem& fs = vorka::platform::systemFileSystem();
   if (dumpCommand->parsed()) return vorka::cli::runDump(fs, dumpFile, std::cout, std::cerr);
+  if (importCommand->parsed()) {
+    const vorka::cli::ImportKind kind = importKind == "message" ? vorka::cli::ImportKind::kMessage
+                                        : importKind == "setup" ? vorka::cli::ImportKind::kSetup
+                                                                : vorka::cli::ImportKind::kFont;
+    return vorka::cli::runImport(fs, kind, importTarget, std::cin, std::cout, std::cerr);
+  }
+  if (checkCommand->parsed()) return vorka::cli::runCheck(fs, checkFiles, std::cout, std::cerr);
   if (listCommand->parsed()) return vorka::cli::runList(fs, std::cout, std::cerr);
   if (exportCommand->parsed()) return vorka::cli::runFontExport(fs, exportFile, std::cout, std::cerr);
   if (importFontCommand->parsed()) {
