@@ -8,11 +8,9 @@
 
 namespace vorka::data {
 
-// The sequence is the file object's own: CREATE closes the file again, so the re-creation and the
-// additions are committed by the driver as two steps unless its CREATE joins the stream batch that
-// follows. The saves need the two in one commit (the file must hold the old table or the new one
-// after a crash or a full disk, never an empty one); that is the writer's part of the bargain, and
-// this function is the single place to adapt when its interface offers it.
+// The re-creation and every addition form one rewrite batch of the file object, committed once
+// at FLUSH: after a crash or a failure the file holds the old table or the new one, never an empty
+// or a partial one, and the file stays open (and locked) from the re-creation to the commit.
 int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
                  std::span<const std::vector<std::uint8_t>> images, std::string* file) {
   tps::ResolvedName resolved;
@@ -22,9 +20,8 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
   }
   *file = resolved.path;
   tps::TpsFile tps(fs, name, declaration);
-  if (int code = tps.create(); code != kOk) return code;
-  if (int code = tps.open(tps::kSystemAccessMode); code != kOk) return code;
-  int code = tps.stream();
+  if (int code = tps.createForRewrite(); code != kOk) return code;
+  int code = kOk;
   for (const std::vector<std::uint8_t>& image : images) {
     if (code != kOk) break;
     std::span<std::uint8_t> buffer = tps.buffer();

@@ -15,12 +15,10 @@
 namespace vorka::data {
 
 // The table of the TPS file `name` := exactly `images` (each of the declared record length), in
-// order: CREATE (the table re-created, the file made when missing), OPEN with the system's access
-// mode, STREAM, one ADD per image, FLUSH, CLOSE. Every step is checked: the first failure ends the
-// rewrite and its code is returned, with *file set to the file's full path when it is known.
-//
-// Durability: the file holds the old or the new table after a crash only when the driver commits
-// the re-creation and the additions as one commit; see the note in table_rewrite.cpp.
+// order, as one commit: the table re-created (the file made when missing; its other tables and its
+// record numbering kept), one ADD per image, FLUSH, CLOSE. Every step is checked: the first failure
+// ends the rewrite and its code is returned, and the file keeps its old table. *file is set to the
+// file's full path (or the name, when it cannot be resolved).
 [[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,
                                const tps::Declaration& declaration,
                                std::span<const std::vector<std::uint8_t>> images, std::string* file);
