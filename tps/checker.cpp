@@ -74,6 +74,10 @@ class Checker {
   void report(std::string line) { out_->push_back(std::move(line)); }
 
   int checkHeader() {
+    if (length_ == 0) {  // a new file: no header and no tree until its first commit
+      stop_ = true;
+      return kOk;
+    }
     if (length_ < kHeaderSize) {
       report("header: the file is " + std::to_string(length_) +
              " bytes long, shorter than a 512-byte header");

@@ -142,6 +142,7 @@ int TpsFile::openFile(platform::Disposition disposition, std::uint8_t accessMode
     if (int code = checkDeclaration(declaration_); code != kOk) return fail(code);
   }
   const bool writeAccess = (accessMode & 0x03) != kAccessRead;
+  newDirectoryEntry_ = disposition != platform::Disposition::kOpenExisting && !fs_.exists(resolved_.path);
   platform::OpenMode mode = openModeFor(accessMode);
   mode.disposition = disposition;
   if (int code = fs_.open(resolved_.path, mode, &file_); code != kOk) {
@@ -445,7 +446,14 @@ int TpsFile::commitNow() {
   const int code = pager_->commit();
   statistics_->forget();
   operations_ = 0;
-  return pagerResult(code);
+  if (code != kOk) return pagerResult(code);
+  if (newDirectoryEntry_) {
+    const std::size_t slash = resolved_.path.find_last_of('/');
+    const std::string directory = slash == 0 || slash == std::string::npos ? "/" : resolved_.path.substr(0, slash);
+    if (int synced = fs_.syncDirectory(directory); synced != kOk) return fail(synced);
+    newDirectoryEntry_ = false;
+  }
+  return kOk;
 }
 
 int TpsFile::commitPolicy(int code) {

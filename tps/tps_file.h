@@ -197,6 +197,9 @@ class TpsFile {
   std::unique_ptr<TableStatistics> statistics_;
   bool commitOnce_ = false;     // a rewrite batch: commit at FLUSH or CLOSE only
   std::size_t operations_ = 0;  // operations ended since the last commit
+  // CREATE made the file: its directory entry is forced to disk with the first commit, so a file
+  // reported created survives a power cut.
+  bool newDirectoryEntry_ = false;
   bool writeAccess_ = false;
   bool streaming_ = false;
   LockMode lockMode_ = LockMode::kProtected;
