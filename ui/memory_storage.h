@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_file_system.h"
 #include "ui/storage.h"
 
 namespace vorka::ui {
@@ -23,6 +24,8 @@ class MemoryStorage : public Storage {
   std::optional<std::vector<records::MessageRecord>> messageFile;
   std::optional<std::vector<records::SetupRecord>> setupFile;
   std::map<std::string, std::vector<records::LetterRecord>> fontFiles;
+  // The font edit window's files.
+  platform::MemoryFileSystem files;
   // Writes the scripts; without one, generation fails with a notice that it is not available.
   Generator generator;
 
@@ -44,6 +47,7 @@ class MemoryStorage : public Storage {
   generation::GenerationResult generate(const records::MessageRecord& message,
                                         const records::SetupRecord& cfg, const records::LetterTable& letters,
                                         generation::GenerationState& state) override;
+  platform::FileSystem& fileSystem() override { return files; }
 };
 
 }  // namespace vorka::ui

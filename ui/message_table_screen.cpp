@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "ui/about_box_screen.h"
+#include "ui/font_edit_window.h"
 #include "ui/latin1.h"
 #include "ui/notices.h"
 #include "ui/setup_screen.h"
@@ -118,10 +119,12 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
     AboutBoxScreen screen(this);
     screen.exec();
   });
-  // The font edit window comes later; until then its button stays disabled.
   auto* fontEdit =
       place(commandButton(this, QStringLiteral("Fo&nt Edit"), "fontEditButton"), 181, 84, 65, 13);
-  fontEdit->setEnabled(false);
+  connect(fontEdit, &QPushButton::clicked, this, [this] {
+    FontEditWindow window(this, prompter_, storage_.fileSystem(), fontFileName_);
+    window.run();
+  });
   auto* quit = place(commandButton(this, QStringLiteral("&Quit"), "quitButton"), 181, 100, 65, 13);
   connect(quit, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "data/font_file.h"
 #include "records/letter_table.h"
 #include "records/records.h"
 #include "ui/dialog_screen.h"
@@ -52,6 +53,8 @@ class MessageTableScreen : public DialogScreen {
   MessageListModel model_;
   records::MessageRecord workingCopy_;
   records::LetterTable letterTable_;
+  // The font file name of the font edit window, kept between its runs.
+  data::FontFileName fontFileName_;
   generation::GenerationState generationState_;
 
   QTreeView* listView_ = nullptr;

@@ -2,10 +2,12 @@
 // files in the given directory (run it with QT_QPA_PLATFORM=offscreen where no desktop runs).
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <cstdio>
 
 #include "records/records.h"
 #include "ui/about_box_screen.h"
+#include "ui/font_edit_window.h"
 #include "ui/memory_storage.h"
 #include "ui/message_table_screen.h"
 #include "ui/prompter.h"
@@ -30,6 +32,16 @@ bool shoot(QWidget& window, const QString& path) {
   std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
   window.hide();
   return ok;
+}
+
+// A left click on the child of `window` called `name`, as the mouse gives it.
+void click(QWidget& window, const QString& name) {
+  QWidget* target = window.findChild<QWidget*>(name);
+  if (!target) return;
+  const QPointF centre = QRectF(target->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, centre, target->mapToGlobal(centre), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
 }
 
 }  // namespace
@@ -81,6 +93,16 @@ int main(int argc, char** argv) {
   {
     vorka::ui::QuakeAsciiChartScreen chart(&table);
     ok &= shoot(chart, dir + QStringLiteral("/chart.png"));
+  }
+  {
+    vorka::data::FontFileName fontFileName;
+    vorka::ui::FontEditWindow fontEdit(&table, prompter, storage.fileSystem(), fontFileName);
+    // The letter G drawn on the grid.
+    click(fontEdit, QStringLiteral("letter71"));
+    for (const char* cell : {"cell12", "cell13", "cell14", "cell21", "cell31", "cell34", "cell35", "cell42",
+                             "cell43", "cell44", "cell45"})
+      click(fontEdit, QString::fromLatin1(cell));
+    ok &= shoot(fontEdit, dir + QStringLiteral("/font_edit.png"));
   }
   table.hide();
   return ok ? 0 : 1;

@@ -9,6 +9,7 @@
 
 #include "generation/generate.h"
 #include "generation/generation_state.h"
+#include "platform/file_system.h"
 #include "records/letter_table.h"
 #include "records/records.h"
 
@@ -50,6 +51,9 @@ class Storage {
                                                 const records::SetupRecord& cfg,
                                                 const records::LetterTable& letters,
                                                 generation::GenerationState& state) = 0;
+  // The file system of the working directory, through which the font edit window reads and
+  // writes font files.
+  virtual platform::FileSystem& fileSystem() = 0;
 };
 
 }  // namespace vorka::ui

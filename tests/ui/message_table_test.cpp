@@ -85,16 +85,14 @@ class MessageTableTest : public QObject {
     table.screen->list().setMessages({});
   }
 
-  // Edit, Delete, Duplicate and Generate Message follow the list; the rest are always usable,
-  // except Font Edit, which waits for the font editor.
+  // Edit, Delete, Duplicate and Generate Message follow the list; the rest are always usable.
   void listDependentButtonsFollowTheList() {
     Table table({});
     const char* dependent[] = {"editButton", "deleteButton", "duplicateButton", "generateButton"};
     for (const char* name : dependent) QVERIFY2(!table.button(name)->isEnabled(), name);
-    for (const char* name : {"addButton", "setupButton", "aboutButton", "quitButton"}) {
+    for (const char* name : {"addButton", "setupButton", "aboutButton", "fontEditButton", "quitButton"}) {
       QVERIFY2(table.button(name)->isEnabled(), name);
     }
-    QVERIFY(!table.button("fontEditButton")->isEnabled());
 
     table.driver.then(fill("HELLO", "HELLO.CFG"));
     table.click("addButton");

@@ -1,0 +1,90 @@
+// FONTEDITWINDOW ("UNTITLED - Font Edit"): the window in which the user draws a font letter by
+// letter on a 4 x 5 grid, loads and saves font files, starts a new font and clears a letter. It
+// holds one font at a time, the editor letter table plus the font file name, and asks before a
+// command would discard changes no save has written.
+#pragma once
+
+#include <QPushButton>
+#include <array>
+#include <optional>
+
+#include "data/editor_letter_table.h"
+#include "data/font_file.h"
+#include "data/unsaved_changes.h"
+#include "platform/file_system.h"
+#include "records/fixed_text.h"
+#include "ui/dialog_screen.h"
+#include "ui/font_edit_cells.h"
+#include "ui/prompter.h"
+
+namespace vorka::ui {
+
+class FontEditWindow : public DialogScreen {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPaletteSize = 69;
+  // The letters of the palette, row by row, left to right.
+  static const std::array<char, kPaletteSize>& paletteLetters();
+
+  // Font files are read and written through `fs`, relative names against its working directory.
+  // `fontFileName` is the system's one font file name: blanked as the window opens, it keeps the
+  // last name the window set after the window has gone.
+  FontEditWindow(QWidget* parent, Prompter& prompter, platform::FileSystem& fs,
+                 data::FontFileName& fontFileName);
+
+  // FONTEDITWINDOW: shows the window modally until the quit sequence closes it.
+  void run();
+
+  char currentLetter() const { return current_; }
+  bool hasUnsavedChanges() const { return changes_.isSet(); }
+  const data::EditorLetterTable& letterTable() const { return table_; }
+
+ protected:
+  // The quit sequence answers every other way of closing the window: Escape, and the window
+  // manager's own close, which QDialog turns into reject().
+  void reject() override;
+
+ private:
+  class Prompt;
+
+  // The window's routines.
+  void storeGlyph();
+  void showGlyph();
+  void markLetter(char oldLetter, char newLetter);
+  void toggleCell(int row, int column);
+  void chooseFontName();
+  data::SaveRun saveFont();
+  void saveAs();
+  void loadFont();
+  void newFont();
+  void clearLetter();
+  void quit();
+
+  // Whether `command` may discard the edited font (the unsaved-changes prompt and its answer).
+  bool mayDiscard(data::FontCommand command);
+  // The file dialogs, with the working directory restored afterwards whatever they did to it.
+  std::optional<QString> askForFile(bool save);
+  // The palette or grid was clicked (event steps 2 and 3, then the title).
+  void selectLetter(char letter);
+  void cellClicked(int row, int column);
+  void updateTitle();
+
+  PaletteCell* paletteCell(char letter) const;
+  GridCell* gridCell(int row, int column) const { return grid_[(row - 1) * 5 + (column - 1)]; }
+
+  Prompter& prompter_;
+  platform::FileSystem& fs_;
+  data::FontFileName& fontFileName_;
+  data::EditorLetterTable table_;
+  data::UnsavedChanges changes_;
+  char current_ = 'A';
+  bool cancelMark_ = false;
+  records::FixedText<65> dialogPath_;
+  bool closing_ = false;
+
+  std::array<PaletteCell*, kPaletteSize> palette_{};
+  std::array<GridCell*, 20> grid_{};
+};
+
+}  // namespace vorka::ui
