@@ -44,7 +44,9 @@ struct Pager::Path {
 };
 
 Pager::Pager(platform::File& file, bool writeAccess, Locking locking)
-    : file_(file), writeAccess_(writeAccess), locking_(locking), hint_(std::make_unique<Path>()) {}
+    : file_(file), writeAccess_(writeAccess), locking_(locking), hint_(std::make_unique<Path>()) {
+  if (locking_ != Locking::kExclusive) locks_ = std::make_unique<FileLocks>(file_);
+}
 
 Pager::~Pager() = default;
 
@@ -62,23 +64,60 @@ int Pager::readExact(std::uint64_t offset, std::size_t size, Bytes* out) {
 }
 
 int Pager::open() {
+  bool isNew = false;
+  if (const int rc = loadHeader(&isNew)) return rc;
+  isNew_ = isNew;
+  return kOk;
+}
+
+// Reads the header at offset 0 into header_ and completes or reads through a pending log; the
+// result becomes the committed state. A zero-length file gets the new file's header.
+int Pager::loadHeader(bool* isNew) {
   std::uint64_t length = 0;
   if (const int rc = file_.length(&length)) return rc;
+  logCopies_.clear();
+  recovery_ = Recovery::kNone;
+  *isNew = length == 0;
   if (length == 0) {
-    isNew_ = true;
     header_ = newFileHeader();
-    return kOk;
+  } else {
+    Bytes image(kHeaderSize);
+    std::size_t done = 0;
+    if (file_.read(0, image.data(), image.size(), &done) != kOk) return corrupt(kReadFailed);
+    image.resize(done);
+    if (const int rc = parseHeader(image, &header_)) return rc;
+    if (header_.logStart != header_.logEnd) {
+      if (const int rc = recoverLocked()) return rc;
+    }
+    if (checkRegions(header_) != kOk) return corrupt(kBadHeaderRegions);
   }
-  Bytes image(kHeaderSize);
-  std::size_t done = 0;
-  if (file_.read(0, image.data(), image.size(), &done) != kOk) return corrupt(kReadFailed);
-  image.resize(done);
-  if (const int rc = parseHeader(image, &header_)) return rc;
-  if (header_.logStart != header_.logEnd) {
-    if (const int rc = recover()) return rc;
-  }
-  if (checkRegions(header_) != kOk) return corrupt(kBadHeaderRegions);
+  committed_ = header_;
+  root_ = header_.root;
   return kOk;
+}
+
+// Recovery that changes the file runs under the writer byte and the commit lock when other
+// processes may share the file; the header is read again under them, since another process may
+// have completed the log meanwhile.
+int Pager::recoverLocked() {
+  if (!writeAccess_ || !locks_) return recover();
+  const bool hadReader = locks_->holdsReaderSlot();
+  locks_->releaseReaderSlot();
+  const bool hadWriter = locks_->holdsWriterByte();
+  int rc = locks_->takeWriterByte();
+  if (rc == kOk) rc = locks_->takeCommitLock();
+  if (rc == kOk) {
+    Bytes image;
+    rc = readExact(0, kHeaderSize, &image);
+    if (rc == kOk) rc = parseHeader(image, &header_);
+    if (rc == kOk && header_.logStart != header_.logEnd) rc = recover();
+  }
+  locks_->releaseCommitLock();
+  if (!hadWriter) locks_->releaseWriterByte();
+  if (hadReader) {
+    if (const int taken = locks_->takeReaderSlot(); rc == kOk) rc = taken;
+  }
+  return rc;
 }
 
 int Pager::recover() {
@@ -144,6 +183,7 @@ int Pager::recover() {
     }
     // Look for the transaction marker in the new state, reading through the log.
     header_ = newHeader;
+    root_ = header_.root;
     for (const LogCopy& copy : copies) {
       if (copy.target != 0) logCopies_[copy.target] = copy.at;
     }
@@ -154,6 +194,7 @@ int Pager::recover() {
     if (marker) {
       complete = false;
       header_ = oldHeader;
+      root_ = header_.root;
       logCopies_.clear();
     }
   }
@@ -193,14 +234,28 @@ int Pager::recover() {
 }
 
 int Pager::readPage(std::uint32_t number, std::shared_ptr<const Page>* page) {
+  if (const int rc = ready()) return rc;
+  return fetch(number, page);
+}
+
+// A page as the writer sees it: a changed or new page from the dirty set, otherwise the
+// committed page through the cache.
+int Pager::fetch(PageNumber number, std::shared_ptr<const Page>* page) {
   if (status_ != 0) return kFileSystemError;
+  if (!dirty_.empty()) {
+    if (auto it = dirty_.find(number); it != dirty_.end()) {
+      *page = it->second;
+      return kOk;
+    }
+  }
+  if (number < 0 || number > 0xFFFFFFFF) return corrupt(kPageInNoRegion);
   if (std::shared_ptr<Page> cached = cache_.find(number)) {
     *page = std::move(cached);
     return kOk;
   }
-  const std::optional<int> cls = pageClass(header_, number);
+  const std::optional<int> cls = pageClass(header_, static_cast<std::uint32_t>(number));
   if (!cls) return corrupt(kPageInNoRegion);
-  std::uint64_t offset = pageOffset(number);
+  std::uint64_t offset = pageOffset(static_cast<std::uint32_t>(number));
   if (!logCopies_.empty()) {
     if (auto it = logCopies_.find(offset); it != logCopies_.end()) offset = it->second;
   }
@@ -232,7 +287,7 @@ int Pager::stepDown(Path* path, std::size_t index) {
       index + 1 < parent.records.size() ? &parent.records[index + 1] : parentStep.upperBound;
   const PageNumber childNumber = parent.children[index];
   std::shared_ptr<const Page> child;
-  if (const int rc = readPage(static_cast<std::uint32_t>(childNumber), &child)) return rc;
+  if (const int rc = fetch(childNumber, &child)) return rc;
   if (const int status = checkChild(parent, index, *child, upper)) return corrupt(status);
   path->steps.push_back({std::move(child), -1, upper});
   return kOk;
@@ -242,7 +297,7 @@ int Pager::descend(ByteSpan key, bool strict, Path* path) {
   path->steps.clear();
   if (status_ != 0) return kFileSystemError;
   std::shared_ptr<const Page> root;
-  if (const int rc = readPage(header_.root, &root)) return rc;
+  if (const int rc = fetch(root_, &root)) return rc;
   path->steps.push_back({std::move(root), -1, nullptr});
   while (true) {
     Path::Step& step = path->steps.back();
@@ -257,7 +312,7 @@ int Pager::descend(ByteSpan key, bool strict, Path* path) {
 
 int Pager::find(ByteSpan key, std::optional<Record>* record) {
   record->reset();
-  if (status_ != 0) return kFileSystemError;
+  if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
   Path path;
   if (const int rc = descend(key, false, &path)) return rc;
@@ -270,7 +325,7 @@ int Pager::find(ByteSpan key, std::optional<Record>* record) {
 
 int Pager::nextAfter(ByteSpan key, std::optional<Record>* record) {
   record->reset();
-  if (status_ != 0) return kFileSystemError;
+  if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
   // Walking asks for the record after the one just returned: answer from the leaf of the last
   // descent while the key lies inside it. Its records are exactly the tree's records of that
@@ -321,7 +376,7 @@ int Pager::nextAfter(ByteSpan key, std::optional<Record>* record) {
 
 int Pager::previousBefore(ByteSpan key, std::optional<Record>* record) {
   record->reset();
-  if (status_ != 0) return kFileSystemError;
+  if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
   Path path;
   if (const int rc = descend(key, true, &path)) return rc;
@@ -333,11 +388,11 @@ int Pager::previousBefore(ByteSpan key, std::optional<Record>* record) {
   return kOk;
 }
 
-int Pager::walkPage(std::uint32_t number, const Page* parent, std::size_t index, const Record* upperBound,
-                    std::unordered_set<std::uint32_t>* seen, const std::function<int(const Record&)>& visit) {
+int Pager::walkPage(PageNumber number, const Page* parent, std::size_t index, const Record* upperBound,
+                    std::unordered_set<PageNumber>* seen, const std::function<int(const Record&)>& visit) {
   if (!seen->insert(number).second) return corrupt(kPageReachedTwice);
   std::shared_ptr<const Page> page;
-  if (const int rc = readPage(number, &page)) return rc;
+  if (const int rc = fetch(number, &page)) return rc;
   if (parent) {
     if (const int status = checkChild(*parent, index, *page, upperBound)) return corrupt(status);
   }
@@ -349,8 +404,7 @@ int Pager::walkPage(std::uint32_t number, const Page* parent, std::size_t index,
   }
   for (std::size_t i = 0; i < page->records.size(); ++i) {
     const Record* upper = i + 1 < page->records.size() ? &page->records[i + 1] : upperBound;
-    if (const int rc =
-            walkPage(static_cast<std::uint32_t>(page->children[i]), page.get(), i, upper, seen, visit)) {
+    if (const int rc = walkPage(page->children[i], page.get(), i, upper, seen, visit)) {
       return rc;
     }
   }
@@ -358,44 +412,17 @@ int Pager::walkPage(std::uint32_t number, const Page* parent, std::size_t index,
 }
 
 int Pager::walkTree(const std::function<int(const Record&)>& visit) {
-  if (status_ != 0) return kFileSystemError;
+  if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
-  std::unordered_set<std::uint32_t> seen;
-  return walkPage(header_.root, nullptr, 0, nullptr, &seen, visit);
+  std::unordered_set<PageNumber> seen;
+  return walkPage(root_, nullptr, 0, nullptr, &seen, visit);
 }
+
+void Pager::clearReadHint() { hint_->steps.clear(); }
 
 void Pager::dropCache() {
   hint_->steps.clear();
   cache_.clear();
-}
-
-// The writing engine is being built: until it lands these report that the function is not
-// available yet and change nothing.
-int Pager::beginAccess() {
-  return kOk;
-}
-void Pager::endAccess() {}
-int Pager::enterWriteState() {
-  return kUnsupportedFileDriverFunction;
-}
-int Pager::issueNumber(std::uint32_t*) {
-  return kUnsupportedFileDriverFunction;
-}
-int Pager::insertRecord(const Record&) {
-  return kUnsupportedFileDriverFunction;
-}
-int Pager::removeRecord(ByteSpan, Record*) {
-  return kUnsupportedFileDriverFunction;
-}
-int Pager::removeTable(std::uint32_t) {
-  return kUnsupportedFileDriverFunction;
-}
-int Pager::commit() {
-  return kOk;
-}
-void Pager::dropChanges() {}
-int Pager::cut() {
-  return kOk;
 }
 
 }  // namespace vorka::tps

@@ -37,14 +37,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "tps/header.h"
+#include "tps/locks.h"
 #include "tps/page.h"
 #include "tps/page_cache.h"
 #include "tps/record.h"
+#include "tps/regions.h"
 
 namespace vorka::tps {
 
@@ -156,7 +159,7 @@ class Pager {
   [[nodiscard]] int removeTable(std::uint32_t table);
 
   // Pages changed since the last commit and waiting to be written (the 40-page policy).
-  [[nodiscard]] std::size_t dirtyPageCount() const { return dirty_.size(); }
+  [[nodiscard]] std::size_t dirtyPageCount() const { return dirtyList_.size(); }
 
   // Commits every change since the last commit with the two-phase log, then returns to read
   // state (releasing the writer byte in shared mode). With nothing dirty it does nothing but
@@ -183,22 +186,59 @@ class Pager {
 
  private:
   struct Path;
+  struct Step;
+  // The pager as the region functions' SlotMover.
+  class Mover final : public SlotMover {
+   public:
+    explicit Mover(Pager& pager) : pager_(pager) {}
+    int movePage(std::uint32_t from, std::uint32_t to) override { return pager_.movePage(from, to); }
+
+   private:
+    Pager& pager_;
+  };
   [[nodiscard]] int corrupt(int status);
   [[nodiscard]] int readExact(std::uint64_t offset, std::size_t size, Bytes* out);
+  [[nodiscard]] int loadHeader(bool* isNew);
   [[nodiscard]] int recover();
+  [[nodiscard]] int recoverLocked();
+  [[nodiscard]] int fetch(PageNumber number, std::shared_ptr<const Page>* page);
   [[nodiscard]] int descend(ByteSpan key, bool strict, Path* path);
   [[nodiscard]] int stepDown(Path* path, std::size_t index);
   [[nodiscard]] int checkChild(const Page& parent, std::size_t index, const Page& child,
                                const Record* upperBound) const;
-  [[nodiscard]] int walkPage(std::uint32_t number, const Page* parent, std::size_t index,
-                             const Record* upperBound, std::unordered_set<std::uint32_t>* seen,
+  [[nodiscard]] int walkPage(PageNumber number, const Page* parent, std::size_t index,
+                             const Record* upperBound, std::unordered_set<PageNumber>* seen,
                              const std::function<int(const Record&)>& visit);
+
+  // Writing (pager_write.cpp).
+  [[nodiscard]] int ready();
+  [[nodiscard]] int refreshHeader();
+  [[nodiscard]] int checkChange();
+  [[nodiscard]] int consistency(int status);
+  [[nodiscard]] int writable(PageNumber number, std::shared_ptr<Page>* page);
+  std::shared_ptr<Page> newPage(std::uint8_t level);
+  void markDirty(const std::shared_ptr<Page>& page);
+  void forgetDirty(const std::shared_ptr<Page>& page);
+  void renumber(const std::shared_ptr<Page>& page, PageNumber number);
+  [[nodiscard]] int descendTo(ByteSpan key, std::uint8_t level, std::vector<Step>* path);
+  [[nodiscard]] int insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level);
+  [[nodiscard]] int splitIfNeeded(PageNumber number);
+  [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages);
+  [[nodiscard]] int movePage(std::uint32_t from, std::uint32_t to);
+  [[nodiscard]] int relocate(const std::shared_ptr<Page>& page, PageNumber to);
+  [[nodiscard]] int findParent(const Page& page, std::shared_ptr<Page>* parent, std::size_t* index);
+  void clearHint();
+  void clearReadHint();
+
+  // Commit (pager_commit.cpp).
+  [[nodiscard]] int commitLocked();
+  [[nodiscard]] int writeAll(std::uint64_t offset, ByteSpan bytes);
+  [[nodiscard]] int reload();
+  void releaseWriteLocks();
 
   platform::File& file_;
   bool writeAccess_;
   Locking locking_;
-  bool writeState_ = false;
-  std::vector<PageNumber> dirty_;  // dirty list: first-change order since the last commit
   bool isNew_ = false;
   int status_ = 0;
   Header header_;
@@ -208,6 +248,20 @@ class Pager {
   std::map<std::uint64_t, std::uint64_t> logCopies_;
   // The checked path of the last nextAfter, which answers the next one while it can.
   std::unique_ptr<Path> hint_;
+
+  // The last committed state as it stands on disk, and what the writer has changed since.
+  Header committed_;
+  PageNumber root_ = 0;  // the root in memory: negative while the new tree has no slot
+  bool writeState_ = false;
+  bool needsReload_ = false;  // a commit failed after its log was in force: reload before use
+  std::unique_ptr<FileLocks> locks_;
+  // Dirty pages: by current number, and in the order in which they first changed.
+  std::unordered_map<PageNumber, std::shared_ptr<Page>> dirty_;
+  std::vector<std::shared_ptr<Page>> dirtyList_;
+  PageNumber nextTemporary_ = -1;
+  // The leaf of the last insertion and the key below which its range ends (none: the last leaf).
+  std::shared_ptr<Page> hintLeaf_;
+  std::optional<Bytes> hintUpper_;
 };
 
 }  // namespace vorka::tps

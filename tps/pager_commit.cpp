@@ -1,0 +1,252 @@
+// The pager's two-phase commit, dropping changes, cutting the file, and reloading after a
+// commit that failed once its log was in force.
+//
+// Commit, in steps (the numbers of the comments below):
+//   1  take the commit lock (shared and protected mode);
+//   2  H0 = the last committed header as it stands on disk; E0 = the larger of the in-memory and
+//      the committed end of data (so no slot freed by this batch lets a page be written in place
+//      over blocks the committed state still uses);
+//   3  encode each dirty page and give it a slot of its class when it has none or its class
+//      changed (pages moved meanwhile are encoded in step 6);
+//   4  compact the regions;
+//   5  LogStart = LogEnd = max(new end of data, E0); Changes + 1;
+//   6  each dirty page below E0 goes into the log, each one at or above E0 straight to its slot;
+//   7  the new header closes the log;
+//   8  any failure so far: drop every change, the file keeps its old state. Otherwise force,
+//      write H0 pointing at the log at offset 0, force: from here the new state is durable;
+//   9  copy the waiting pages to their slots, write the new header at 0;
+//  10  force; write the header with LogStart = LogEnd = end of data and Changes + 1; force;
+//  11  release the locks; read state.
+// A failure after the header write of step 8 leaves a complete log on disk: the pager reloads
+// the file (recovery applies the log) before any further access.
+//
+// A new file first gets a valid empty header, forced, so that a crash at any moment of its
+// first commit leaves a file that opens as a new, empty file.
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/errors.h"
+#include "tps/corruption.h"
+#include "tps/format.h"
+#include "tps/pager.h"
+#include "tps/regions.h"
+
+namespace vorka::tps {
+
+int Pager::writeAll(std::uint64_t offset, ByteSpan bytes) {
+  std::size_t done = 0;
+  if (const int rc = file_.write(offset, bytes.data(), bytes.size(), &done)) return rc;
+  return done == bytes.size() ? static_cast<int>(kOk) : static_cast<int>(kAccessDenied);
+}
+
+void Pager::releaseWriteLocks() {
+  if (locks_) locks_->releaseWriterByte();
+}
+
+void Pager::dropChanges() {
+  dirty_.clear();
+  dirtyList_.clear();
+  header_ = committed_;
+  root_ = committed_.root;
+  clearHint();
+  clearReadHint();
+  writeState_ = false;
+  releaseWriteLocks();
+}
+
+int Pager::reload() {
+  dirty_.clear();
+  dirtyList_.clear();
+  clearHint();
+  dropCache();
+  writeState_ = false;
+  bool isNew = false;
+  const int rc = loadHeader(&isNew);
+  releaseWriteLocks();
+  if (rc != kOk) return rc;
+  needsReload_ = false;
+  isNew_ = isNew;
+  return kOk;
+}
+
+int Pager::commit() {
+  if (const int rc = ready()) return rc;
+  if (!writeState_) return kOk;
+  if (dirtyList_.empty()) {
+    writeState_ = false;
+    releaseWriteLocks();
+    return kOk;
+  }
+  if (locks_) {
+    if (const int rc = locks_->takeCommitLock()) {
+      dropChanges();
+      return rc;
+    }
+  }
+  const int rc = commitLocked();
+  if (locks_) locks_->releaseCommitLock();
+  releaseWriteLocks();
+  return rc;
+}
+
+int Pager::commitLocked() {
+  // A failure before the log is in force: the old state holds, on disk and in memory.
+  auto failEarly = [this](int code) {
+    if (status_ == 0) {
+      dropChanges();
+      cache_.clear();
+    }
+    return code;
+  };
+  // A failure after it: the new state is durable through the log; reload before further use.
+  auto failLate = [this](int code) {
+    needsReload_ = true;
+    (void)reload();
+    return code;
+  };
+
+  if (isNew_) {
+    if (const int rc = writeAll(0, serializeHeader(committed_))) return failEarly(rc);
+    if (const int rc = file_.sync()) return failEarly(rc);
+  }
+  // 2.
+  Header h0 = committed_;
+  const std::uint64_t e0 = std::max(endOfData(header_), endOfData(committed_));
+
+  // 3.
+  Mover mover(*this);
+  std::unordered_map<const Page*, EncodedPage> images;
+  const std::vector<std::shared_ptr<Page>> firstChanged = dirtyList_;
+  for (const std::shared_ptr<Page>& page : firstChanged) {
+    EncodedPage encoded;
+    if (const int status = encodePage(*page, &encoded)) return failEarly(consistency(status));
+    const int cls = encoded.blocks;
+    images.emplace(page.get(), std::move(encoded));
+    if (page->number >= 0) {
+      const auto slot = static_cast<std::uint32_t>(page->number);
+      const std::optional<int> current = pageClass(header_, slot);
+      if (!current) return failEarly(consistency(kPageInNoRegion));
+      if (*current == cls) continue;
+      if (const int rc = relocate(page, nextTemporary_--)) return failEarly(rc);
+      if (const int rc = freeSlot(header_, *current, slot, mover)) return failEarly(rc);
+    }
+    std::uint32_t slot = 0;
+    if (const int rc = allocateSlot(header_, cls, mover, &slot)) return failEarly(rc);
+    if (const int rc = relocate(page, slot)) return failEarly(rc);
+  }
+  // 4.
+  if (const int rc = compactRegions(header_, mover)) return failEarly(rc);
+  if (root_ < 0 || checkRegions(header_) != kOk) return failEarly(consistency(kBadHeaderRegions));
+
+  // 5.
+  const std::uint64_t logStart = std::max(endOfData(header_), e0);
+  std::uint64_t logEnd = logStart;
+  header_.root = static_cast<std::uint32_t>(root_);
+  header_.changes += 1;
+
+  // 6.
+  struct Waiting {
+    std::uint64_t offset;
+    const Bytes* image;
+  };
+  std::vector<Waiting> waiting;
+  for (const std::shared_ptr<Page>& page : dirtyList_) {
+    auto it = images.find(page.get());
+    if (it == images.end()) {
+      EncodedPage encoded;
+      if (const int status = encodePage(*page, &encoded)) return failEarly(consistency(status));
+      it = images.emplace(page.get(), std::move(encoded)).first;
+    }
+    Bytes& image = it->second.image;
+    const std::optional<int> cls =
+        page->number >= 0 ? pageClass(header_, static_cast<std::uint32_t>(page->number)) : std::nullopt;
+    if (!cls || *cls != it->second.blocks) return failEarly(consistency(kStoredSizeNotClass));
+    for (std::size_t i = 0; i < page->children.size(); ++i) {
+      if (page->children[i] < 0) return failEarly(consistency(kPageInNoRegion));
+      putLittle32(image.data() + kPageHeadSize + kChildEntrySize * i,
+                  static_cast<std::uint32_t>(page->children[i]));
+    }
+    const auto number = static_cast<std::uint32_t>(page->number);
+    setImageOffset(image, number);
+    const std::uint64_t offset = pageOffset(number);
+    if (offset < e0) {
+      if (const int rc = writeAll(logEnd, image)) return failEarly(rc);
+      waiting.push_back({offset, &image});
+      logEnd += image.size();
+    } else {
+      if (const int rc = writeAll(offset, image)) return failEarly(rc);
+    }
+  }
+  // 7.
+  const std::uint64_t headerCopyAt = logEnd;
+  logEnd += kHeaderSize;
+  if (logEnd > 0xFFFFFFFFull) return failEarly(consistency(kBadHeaderRegions));
+  header_.logStart = static_cast<std::uint32_t>(logStart);
+  header_.logEnd = static_cast<std::uint32_t>(logEnd);
+  const Bytes newHeader = serializeHeader(header_);
+  if (const int rc = writeAll(headerCopyAt, newHeader)) return failEarly(rc);
+
+  // 8.
+  if (const int rc = file_.sync()) return failEarly(rc);
+  h0.logStart = header_.logStart;
+  h0.logEnd = header_.logEnd;
+  if (const int rc = writeAll(0, serializeHeader(h0))) return failLate(rc);
+  if (const int rc = file_.sync()) return failLate(rc);
+
+  // 9.
+  for (const Waiting& w : waiting) {
+    if (const int rc = writeAll(w.offset, *w.image)) return failLate(rc);
+  }
+  if (const int rc = writeAll(0, newHeader)) return failLate(rc);
+
+  // 10.
+  if (const int rc = file_.sync()) return failLate(rc);
+  Header settled = header_;
+  const auto end = static_cast<std::uint32_t>(endOfData(settled));
+  settled.logStart = end;
+  settled.logEnd = end;
+  settled.changes += 1;
+  if (const int rc = writeAll(0, serializeHeader(settled))) return failLate(rc);
+  if (const int rc = file_.sync()) return failLate(rc);
+
+  // 11.
+  header_ = settled;
+  committed_ = settled;
+  for (const std::shared_ptr<Page>& page : dirtyList_) cache_.insert(page);
+  dirty_.clear();
+  dirtyList_.clear();
+  clearHint();
+  clearReadHint();
+  writeState_ = false;
+  isNew_ = false;
+  return kOk;
+}
+
+int Pager::cut() {
+  if (const int rc = ready()) return rc;
+  if (!dirtyList_.empty()) return corrupt(kChangeWithoutWrite);
+  if (!writeAccess_) return kOk;
+  std::uint64_t length = 0;
+  if (const int rc = file_.length(&length)) return rc;
+  if (length == 0) return kOk;
+  // In shared mode another process may have committed since: cut at the end of data on disk,
+  // under the writer byte so that no commit is under way.
+  const bool shared = locking_ == Locking::kShared;
+  if (shared) {
+    locks_->releaseReaderSlot();
+    if (const int rc = locks_->takeWriterByte()) return rc;
+    if (const int rc = refreshHeader()) {
+      locks_->releaseWriterByte();
+      return rc;
+    }
+  }
+  int rc = kOk;
+  const std::uint64_t end = endOfData(committed_);
+  if (committed_.logStart == committed_.logEnd && committed_.logStart == end && length > end) {
+    rc = file_.truncate(end);
+  }
+  if (shared) locks_->releaseWriterByte();
+  return rc;
+}
+
+}  // namespace vorka::tps
