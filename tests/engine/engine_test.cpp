@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,7 +129,7 @@ class EngineTest : public ::testing::Test {
                     << shown(expected.lines[i].text) << "\"";
     } else if (actual.size() != expected.lines.size()) {
       ADD_FAILURE() << "the engine printed " << actual.size() << " lines from " << first
-                    << ", the files make " << expected.lines.size() << "; the first extra one: \""
+                    << ", the files make " << expected.lines.size() << "; the first line past the shorter: \""
                     << shown(i < actual.size() ? actual[i] : expected.lines[i].text) << "\"";
     }
     return expected;
