@@ -222,7 +222,8 @@ std::optional<QString> FontEditWindow::askForFile(bool save) {
   const bool haveSaved = fs_.currentDirectory(&saved) == kOk;
   const FileDialogRequest request{
       save ? QStringLiteral("Save Font as...") : QStringLiteral("Choose Font File to Load"),
-      QStringLiteral("Font"), QStringLiteral("*.FNT"), pathText(dialogPath_.clipped())};
+      QStringLiteral("Font"), QStringLiteral("*.FNT"), pathText(dialogPath_.clipped()),
+      save ? QStringLiteral("FNT") : QString()};
   std::optional<QString> chosen =
       save ? prompter_.saveFile(this, request) : prompter_.openFile(this, request);
   if (haveSaved) (void)fs_.setCurrentDirectory(saved);

@@ -24,8 +24,11 @@ struct MessageBoxRequest {
 struct FileDialogRequest {
   QString title;
   QString filterName;     // "Font"
-  QString filterPattern;  // "*.FNT"
+  QString filterPattern;  // "*.FNT", matched in any letter case
   QString initialName;
+  // Save dialogs: the extension given to a name typed without one ("FNT"), so that the dialog
+  // asks before replacing the file that will really be written. Empty: none.
+  QString defaultSuffix;
 };
 
 class Prompter {

@@ -1,4 +1,5 @@
 // Message boxes and file dialogs through Qt.
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +27,13 @@ QString filterOf(const FileDialogRequest& request) {
   return request.filterName + QStringLiteral(" (") + request.filterPattern + QStringLiteral(")");
 }
 
+// Qt's own dialog, whose filters match names in any letter case ("*.FNT" lists "big.fnt" too);
+// a platform dialog may match them by case on Linux.
+void prepare(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+}
+
 }  // namespace
 
 PromptButton QtPrompter::ask(QWidget* parent, const MessageBoxRequest& request) {
@@ -51,6 +59,7 @@ PromptButton QtPrompter::ask(QWidget* parent, const MessageBoxRequest& request) 
 
 std::optional<QString> QtPrompter::openFile(QWidget* parent, const FileDialogRequest& request) {
   QFileDialog dialog(parent, request.title, request.initialName, filterOf(request));
+  prepare(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -59,8 +68,10 @@ std::optional<QString> QtPrompter::openFile(QWidget* parent, const FileDialogReq
 
 std::optional<QString> QtPrompter::saveFile(QWidget* parent, const FileDialogRequest& request) {
   QFileDialog dialog(parent, request.title, request.initialName, filterOf(request));
+  prepare(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
   // QFileDialog asks before replacing an existing file unless told otherwise.
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();

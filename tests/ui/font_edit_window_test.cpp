@@ -3,11 +3,16 @@
 // the ways the window closes.
 #include "ui/font_edit_window.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "data/font_file.h"
@@ -21,6 +26,7 @@
 #include "ui/glove_cursor.h"
 #include "ui/memory_storage.h"
 #include "ui/message_table_screen.h"
+#include "ui/session_storage.h"
 
 using namespace vorka;
 using namespace vorka::ui;
@@ -499,7 +505,8 @@ class FontEditWindowTest : public QObject {
     QCOMPARE(editor.prompter.captions(), (QStringList{"Font not saved.", "Save Changes", "Font not saved."}));
   }
 
-  // Draw, Quit, Yes, a name: the file holds the glyph with its bounds, and the window closes.
+  // Draw, Quit, Yes, a name: the file holds the glyph with its bounds, the window closes, and
+  // generation reads the new font.
   void quitYesSavesTheDrawnGlyph() {
     if (!vorka::testing::tpsWriterAvailable()) QSKIP("waits for the TPS writer (CREATE, ADD)");
     Editor editor;
@@ -515,6 +522,11 @@ class FontEditWindowTest : public QObject {
     QCOMPARE(rowsOf(letters[0]), QStringLiteral("     |  X X|  X  |     "));
     QCOMPARE(int(letters[0].STARTCOL), 3);
     QCOMPARE(int(letters[0].ENDCOL), 5);
+    // The program's generation draws with it from now on.
+    SessionStorage program(platform::systemFileSystem());
+    records::LetterTable table;
+    QCOMPARE(program.fillLetterTable(saved.toStdString(), &table).code, int{kOk});
+    QVERIFY(table.find('A') && table.find('A')->toBytes() == letters[0].toBytes());
   }
 
   // Save as applies the font name rule and titles the window; Save Font then writes every letter
@@ -563,6 +575,45 @@ class FontEditWindowTest : public QObject {
       QVERIFY(got && got->toBytes() == expected.toBytes());
     }
     QCOMPARE(rowsOf(*find(letters, 'Q')), QStringLiteral("     |     |     |     "));
+  }
+
+  // The real dialogs list font files whatever the letter case of their extension, and the save
+  // dialog gives a name typed without an extension ".FNT", so that it asks before replacing the
+  // file that is really written.
+  void fontDialogsMatchAnyCase() {
+    QTemporaryDir dir;
+    for (const char* name : {"a.fnt", "B.FNT", "c.Fnt", "d.txt"}) {
+      QFile file(dir.filePath(QLatin1String(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QtPrompter prompter;
+    for (const bool save : {false, true}) {
+      QStringList listed;
+      QString suffix;
+      QTimer poll;
+      QElapsedTimer waited;
+      waited.start();
+      connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        listed.clear();
+        for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+          listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+        suffix = dialog->defaultSuffix();
+        if (listed.size() >= 3 || waited.elapsed() > 3000) dialog->reject();
+      });
+      poll.start(10);
+      const FileDialogRequest request{QStringLiteral("T"), QStringLiteral("Font"), QStringLiteral("*.FNT"),
+                                      dir.filePath(QStringLiteral("x")),
+                                      save ? QStringLiteral("FNT") : QString()};
+      const std::optional<QString> chosen =
+          save ? prompter.saveFile(nullptr, request) : prompter.openFile(nullptr, request);
+      QVERIFY(!chosen);
+      listed.sort(Qt::CaseInsensitive);
+      QCOMPARE(listed, (QStringList{"a.fnt", "B.FNT", "c.Fnt"}));
+      QCOMPARE(suffix, save ? QStringLiteral("FNT") : QString());
+    }
   }
 
   // The message table's "Fo&nt Edit" opens the window and waits until it closes.
