@@ -4,7 +4,6 @@
 // command would discard changes no save has written.
 #pragma once
 
-#include <QPushButton>
 #include <array>
 #include <optional>
 
