@@ -45,7 +45,10 @@ struct Pager::Path {
 
 Pager::Pager(platform::File& file, bool writeAccess, Locking locking)
     : file_(file), writeAccess_(writeAccess), locking_(locking), hint_(std::make_unique<Path>()) {
-  if (locking_ != Locking::kExclusive) locks_ = std::make_unique<FileLocks>(file_);
+  // The platform's byte-range locks are exclusive locks, which a descriptor without write
+  // access cannot take: such an opener reads without locks (in shared mode it still re-reads the
+  // header at each access).
+  if (locking_ != Locking::kExclusive && writeAccess_) locks_ = std::make_unique<FileLocks>(file_);
 }
 
 Pager::~Pager() = default;
@@ -418,7 +421,9 @@ int Pager::walkTree(const std::function<int(const Record&)>& visit) {
   return walkPage(root_, nullptr, 0, nullptr, &seen, visit);
 }
 
-void Pager::clearReadHint() { hint_->steps.clear(); }
+void Pager::clearReadHint() {
+  hint_->steps.clear();
+}
 
 void Pager::dropCache() {
   hint_->steps.clear();

@@ -61,10 +61,13 @@ int Pager::reload() {
   dropCache();
   writeState_ = false;
   bool isNew = false;
+  needsReload_ = false;  // loadHeader's recovery searches the tree, which must not reload again
   const int rc = loadHeader(&isNew);
   releaseWriteLocks();
-  if (rc != kOk) return rc;
-  needsReload_ = false;
+  if (rc != kOk) {
+    needsReload_ = true;
+    return rc;
+  }
   isNew_ = isNew;
   return kOk;
 }
@@ -106,8 +109,14 @@ int Pager::commitLocked() {
   };
 
   if (isNew_) {
-    if (const int rc = writeAll(0, serializeHeader(committed_))) return failEarly(rc);
-    if (const int rc = file_.sync()) return failEarly(rc);
+    // A header cut short would make the file invalid: take the file back to length 0, where it
+    // is new again.
+    int rc = writeAll(0, serializeHeader(committed_));
+    if (rc == kOk) rc = file_.sync();
+    if (rc != kOk) {
+      (void)file_.truncate(0);
+      return failEarly(rc);
+    }
   }
   // 2.
   Header h0 = committed_;

@@ -60,7 +60,9 @@ int Pager::checkChange() {
 int Pager::beginAccess() {
   if (const int rc = ready()) return rc;
   if (locking_ != Locking::kShared || writeState_) return kOk;
-  if (const int rc = locks_->takeReaderSlot()) return rc;
+  if (locks_) {
+    if (const int rc = locks_->takeReaderSlot()) return rc;
+  }
   return refreshHeader();
 }
 
