@@ -211,6 +211,7 @@ TEST_F(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
     // 0: power cut at the k-th call, 1: stop dead there, 2: the disk is full from the k-th write on,
     // 3: the k-th force to disk fails.
     for (int fault = 0; fault < 4; ++fault) {
+      SCOPED_TRACE("fault " + std::to_string(fault) + " at call " + std::to_string(k));
       platform::MemoryFileSystem target;
       putFile(target, kPath, old);
       platform::FaultInjectingFileSystem fs(target);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/errors.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/temp_dir.h"
@@ -31,8 +33,16 @@ std::vector<tps::Bytes> imagesOf(const std::vector<records::LetterRecord>& list)
 }
 
 void putFile(platform::FileSystem& fs, const std::string& path, const tps::Bytes& file) {
-  ASSERT_EQ(writeFile(fs, path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size())),
-            kOk)
+  std::unique_ptr<platform::File> out;
+  const platform::OpenMode mode{platform::Access::kReadWrite, platform::Sharing::kDenyWrite,
+                                platform::Disposition::kCreateOrTruncate};
+  ASSERT_EQ(fs.open(path, mode, &out), kOk) << path;
+  std::size_t done = 0;
+  ASSERT_EQ(out->write(0, file.data(), file.size(), &done), kOk) << path;
+  ASSERT_EQ(done, file.size()) << path;
+  ASSERT_EQ(out->sync(), kOk) << path;
+  const std::size_t slash = path.find_last_of('/');
+  ASSERT_EQ(fs.syncDirectory(slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash)), kOk)
       << path;
 }
 

@@ -27,7 +27,8 @@ tps::testing::BuiltFile buildDataFile(const tps::Declaration& declaration,
 std::vector<tps::Bytes> imagesOf(const std::vector<records::MessageRecord>& list);
 std::vector<tps::Bytes> imagesOf(const std::vector<records::LetterRecord>& list);
 
-// Writes `file` to `path` through `fs`; a failure fails the running test.
+// Writes `file` to `path` through `fs` and forces it and its name to disk, so that it survives a
+// simulated power cut; a failure fails the running test.
 void putFile(platform::FileSystem& fs, const std::string& path, const tps::Bytes& file);
 // The whole content of `path` through `fs` ("" when missing).
 tps::Bytes fileBytes(platform::FileSystem& fs, const std::string& path);
