@@ -188,6 +188,34 @@ TEST_F(MessageSave, FirstRunCreatesAnEmptyFileAndRoundTripsTheList) {
   EXPECT_FALSE(fs.exists(kBeside));
 }
 
+// Two copies of the program in one directory: the one that saves second does not discard the
+// messages the first one saved.
+TEST_F(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
+  platform::MemoryFileSystem fs;
+  putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
+  MessageFile first(fs);
+  MessageFile second(fs);
+  std::vector<MessageRecord> list;
+  ASSERT_EQ(first.load(&list).code, kOk);
+  ASSERT_EQ(second.load(&list).code, kOk);
+
+  const Outcome firstSave = first.save(sampleMessages(3));
+  ASSERT_EQ(firstSave.code, kOk) << firstSave.notice;
+  EXPECT_EQ(firstSave.file, kPath);
+  EXPECT_EQ(first.save(sampleMessages(4)).file, kPath) << "its own save does not count as a change";
+
+  const Outcome secondSave = second.save(sampleMessages(2));
+  ASSERT_EQ(secondSave.code, kOk) << secondSave.notice;
+  EXPECT_EQ(secondSave.file, kBeside);
+  EXPECT_NE(secondSave.notice.find("another program changed it"), std::string::npos) << secondSave.notice;
+
+  for (const auto& [name, count] : {std::pair{"VORKA", 4}, std::pair{"VORKA-1", 2}}) {
+    MessageFile reader(fs, name);
+    ASSERT_EQ(reader.load(&list).code, kOk) << name;
+    expectSameList(list, sampleMessages(count));
+  }
+}
+
 // A crash or a full disk at any write of the save leaves the old list or the new one, never an
 // empty or a half-written file.
 TEST_F(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
