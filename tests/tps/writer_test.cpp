@@ -1,0 +1,379 @@
+// The writing engine: tree creation, inserts and splits, removals, slot allocation, the commit
+// and cut, each checked by reopening the file with a fresh reading pager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/errors.h"
+#include "tests/support/tps_builder.h"
+#include "tests/support/tps_tables.h"
+#include "tps/corruption.h"
+#include "tps/format.h"
+#include "tps/pager.h"
+#include "tps/system_declarations.h"
+
+namespace vorka::tps {
+namespace {
+
+using testing::MemoryFile;
+
+Bytes filler(std::size_t n, std::uint32_t seed) {
+  Bytes b(n);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& byte : b) {
+    x = x * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(x >> 24);  // incompressible
+  }
+  return b;
+}
+
+Record dataRecord(std::uint32_t table, std::uint32_t number, std::size_t length) {
+  const Bytes key = dataKey(table, number);
+  return makeRecord(key, filler(length - key.size(), number));
+}
+
+// Every record of the file read by a fresh pager (the empty record excluded), and the check that
+// every page decodes and the tree is sound.
+std::vector<Record> readBack(MemoryFile& file) {
+  Pager reader(file, false);
+  EXPECT_EQ(reader.open(), kOk);
+  std::vector<Record> records;
+  EXPECT_EQ(reader.walkTree([&](const Record& r) {
+    if (r.length() > 0) records.push_back(r);
+    return 0;
+  }),
+            kOk);
+  EXPECT_EQ(reader.corruptionStatus(), 0);
+  return records;
+}
+
+std::vector<Record> sorted(std::vector<Record> records) {
+  std::sort(records.begin(), records.end(),
+            [](const Record& a, const Record& b) { return compareKeys(a.key(), b.key()) < 0; });
+  return records;
+}
+
+int insertAll(Pager& pager, const std::vector<Record>& records) {
+  if (const int rc = pager.enterWriteState()) return rc;
+  for (const Record& r : records) {
+    if (const int rc = pager.insertRecord(r)) return rc;
+  }
+  return kOk;
+}
+
+// The file's structure as a writer must leave it: sound regions, every slot of every region a
+// page of the tree reached exactly once, each slot's image equal to the re-encoding of its
+// decoded page (so moving an unchanged page rewrites the same bytes), and the estimate stored
+// exactly. Returns the tree's height.
+int checkStructure(MemoryFile& file) {
+  Header h;
+  EXPECT_EQ(parseHeader(file.bytes, &h), kOk);
+  EXPECT_EQ(checkRegions(h), kOk);
+  EXPECT_EQ(h.logStart, h.logEnd);
+  std::map<std::uint32_t, int> slots;  // page -> class
+  for (int c = 1; c <= kMaxClass; ++c) {
+    if (c >= 2 && h.regionStart[c] != h.regionEnd[c]) {
+      EXPECT_LT(h.regionStart[c] - h.regionEnd[c - 1], static_cast<std::uint32_t>(c)) << "gap below " << c;
+    }
+    for (std::uint32_t p = h.regionStart[c]; p < h.regionEnd[c]; p += static_cast<std::uint32_t>(c)) {
+      slots[p] = c;
+      const auto offset = static_cast<std::size_t>(pageOffset(p));
+      const std::size_t size = static_cast<std::size_t>(c) * kBlockSize;
+      if (offset + size > file.bytes.size()) {
+        ADD_FAILURE() << "slot " << p << " past the end of the file";
+        continue;
+      }
+      const ByteSpan image = ByteSpan(file.bytes).subspan(offset, size);
+      Page page;
+      EXPECT_EQ(decodePage(image, c, p, &page), 0) << "slot " << p;
+      page.sizeEstimate = getLittle16(image.subspan(kSizeEstimateOffset));
+      EXPECT_EQ(page.sizeEstimate, computeSizeEstimate(page)) << "slot " << p;
+      EncodedPage again;
+      EXPECT_EQ(encodePage(page, &again), 0);
+      EXPECT_TRUE(std::equal(image.begin(), image.end(), again.image.begin(), again.image.end()))
+          << "slot " << p << " re-encodes differently";
+    }
+  }
+  Pager reader(file, false);
+  EXPECT_EQ(reader.open(), kOk);
+  int height = 0;
+  std::map<std::uint32_t, int> reached;
+  std::function<void(std::uint32_t, int)> visit = [&](std::uint32_t number, int depth) {
+    std::shared_ptr<const Page> page;
+    ASSERT_EQ(reader.readPage(number, &page), kOk);
+    ++reached[number];
+    height = std::max(height, depth);
+    for (PageNumber child : page->children) visit(static_cast<std::uint32_t>(child), depth + 1);
+  };
+  if (h.changes != 0) visit(h.root, 1);
+  for (const auto& [p, c] : slots) EXPECT_EQ(reached[p], 1) << "slot " << p << " of class " << c;
+  EXPECT_EQ(reached.size(), slots.size());
+  return height;
+}
+
+// Writes `records` into a new file in one batch, committed and cut.
+MemoryFile newFile(const std::vector<Record>& records) {
+  MemoryFile file;
+  Pager pager(file, true);
+  EXPECT_EQ(pager.open(), kOk);
+  EXPECT_EQ(insertAll(pager, records), kOk);
+  EXPECT_EQ(pager.commit(), kOk);
+  EXPECT_EQ(pager.cut(), kOk);
+  return file;
+}
+
+std::vector<Record> tableData(std::uint32_t table, std::uint32_t count, std::size_t length,
+                              std::uint32_t first = 1) {
+  std::vector<Record> records;
+  for (std::uint32_t n = first; n < first + count; ++n) records.push_back(dataRecord(table, n, length));
+  return records;
+}
+
+Header headerOf(const MemoryFile& file) {
+  Header h;
+  EXPECT_EQ(parseHeader(file.bytes, &h), kOk);
+  return h;
+}
+
+TEST(Writer, FontFileOfAnEmptyDirectory) {
+  MemoryFile file;
+  Pager pager(file, true);
+  ASSERT_EQ(pager.open(), kOk);
+  ASSERT_EQ(pager.enterWriteState(), kOk);
+  std::uint32_t table = 0;
+  ASSERT_EQ(pager.issueNumber(&table), kOk);
+  testing::TableOptions options;
+  options.table = table;
+  const std::vector<Record> records = testing::tableRecords(fontDeclaration(), {}, options);
+  ASSERT_EQ(records.size(), 5u);
+  ASSERT_EQ(insertAll(pager, records), kOk);
+  ASSERT_EQ(pager.commit(), kOk);
+  ASSERT_EQ(pager.cut(), kOk);
+
+  EXPECT_EQ(file.bytes.size(), 1536u);
+  const Header h = headerOf(file);
+  EXPECT_EQ(h.root, 0u);
+  EXPECT_EQ(h.lastNumber, 1u);
+  EXPECT_EQ(h.logStart, 1536u);
+  EXPECT_EQ(h.logEnd, 1536u);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(h.regionStart[c], 0u) << c;
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(h.regionEnd[c], 0u) << c;
+  EXPECT_EQ(h.regionEnd[4], 4u);
+  for (int c = 5; c <= kMaxClass; ++c) {
+    EXPECT_EQ(h.regionStart[c], 4u) << c;
+    EXPECT_EQ(h.regionEnd[c], 4u) << c;
+  }
+  const ByteSpan page = ByteSpan(file.bytes).subspan(kHeaderSize);
+  EXPECT_EQ(getLittle32(page.subspan(kPageOffsetField)), 512u);
+  EXPECT_EQ(getLittle16(page.subspan(kSizeEstimateOffset)), 1442);
+  EXPECT_EQ(getLittle16(page.subspan(kFullSizeOffset)), 1425);
+  EXPECT_EQ(getLittle16(page.subspan(kStoredSizeOffset)), 851);
+  EXPECT_EQ(getLittle16(page.subspan(kRecordCountOffset)), 6);
+  EXPECT_EQ(page[kLevelOffset], 0);
+  EXPECT_EQ(page[851], kFillerByte);
+  EXPECT_EQ(page[1023], kFillerByte);
+  EXPECT_EQ(readBack(file), sorted(records));
+  EXPECT_EQ(checkStructure(file), 1);
+}
+
+TEST(Writer, SplitRule) {
+  struct Case {
+    const char* name;
+    std::uint32_t count;
+    std::size_t length;
+    int height;
+  };
+  // The first leaf also holds the empty record (5 to the estimate, one to the count).
+  const Case cases[] = {
+      {"20 records, 19 of 200 bytes, stay in one leaf", 19, 200, 1},
+      {"the 21st record of the leaf splits it (estimate 4323)", 20, 200, 2},
+      {"two records of 7000 bytes stay (estimate 14028)", 2, 7000, 1},
+      {"a third record of 7000 bytes passes 15094 and splits", 3, 7000, 2},
+      {"a record of 15076 bytes takes a leaf of its own (estimate 15094)", 1, 15076, 2},
+      {"thousands of records make a tree of three levels", 3000, 200, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Record> records = tableData(1, c.count, c.length);
+    MemoryFile file = newFile(records);
+    EXPECT_EQ(checkStructure(file), c.height);
+    EXPECT_EQ(readBack(file), records);
+  }
+}
+
+TEST(Writer, RootSplitKeepsRootAndRaisesItsLevel) {
+  MemoryFile file = newFile(tableData(1, 20, 200));
+  const Header before = headerOf(file);
+  Pager pager(file, true);
+  ASSERT_EQ(pager.open(), kOk);
+  ASSERT_EQ(insertAll(pager, tableData(1, 1, 200, 21)), kOk);
+  EXPECT_EQ(pager.header().root, before.root) << "the split root keeps its number until the commit";
+  std::shared_ptr<const Page> root;
+  ASSERT_EQ(pager.readPage(before.root, &root), kOk);
+  EXPECT_EQ(root->level, 1);
+  EXPECT_EQ(root->records.size(), 2u);
+  ASSERT_EQ(pager.commit(), kOk);
+  EXPECT_EQ(checkStructure(file), 2);
+  EXPECT_EQ(readBack(file), tableData(1, 21, 200));
+}
+
+TEST(Writer, PageGrowingFromClassOneToTwoMovesRegions) {
+  // Small leaves of class 1: a separator tree over leaves of 3 short records each.
+  std::vector<Record> records;
+  for (std::uint32_t n = 1; n <= 60; ++n) records.push_back(dataRecord(1, n, 40));
+  testing::BuildOptions options;
+  options.maxRecordsPerPage = 3;
+  MemoryFile file(testing::buildFile(records, options).bytes);
+  const Header before = headerOf(file);
+  ASSERT_GT(before.regionEnd[1], 3u);
+  // The record joins the leaf of record 10, which is not the last page of its region.
+  Pager pager(file, true);
+  ASSERT_EQ(pager.open(), kOk);
+  const Record big = makeRecord(dataKey(1, 10), {});
+  Record removed;
+  ASSERT_EQ(pager.enterWriteState(), kOk);
+  ASSERT_EQ(pager.removeRecord(big.key(), &removed), kOk);
+  Record grown = dataRecord(1, 10, 200);
+  ASSERT_EQ(pager.insertRecord(grown), kOk);
+  ASSERT_EQ(pager.commit(), kOk);
+  const Header after = headerOf(file);
+  EXPECT_EQ(after.regionEnd[1] - after.regionStart[1], before.regionEnd[1] - before.regionStart[1] - 1);
+  EXPECT_EQ(after.regionEnd[2] - after.regionStart[2], before.regionEnd[2] - before.regionStart[2] + 2);
+  records[9] = grown;
+  checkStructure(file);
+  EXPECT_EQ(readBack(file), records);
+  ASSERT_EQ(pager.cut(), kOk);
+  checkStructure(file);
+  EXPECT_EQ(readBack(file), records);
+  EXPECT_EQ(file.bytes.size(), endOfData(after));
+}
+
+TEST(Writer, RemovingATableFreesItsPagesAndTheCutFileIsShorter) {
+  std::vector<Record> records = tableData(1, 400, 200);
+  const std::vector<Record> other = tableData(2, 30, 100);
+  records.insert(records.end(), other.begin(), other.end());
+  MemoryFile file = newFile(records);
+  const std::size_t longBefore = file.bytes.size();
+  Pager pager(file, true);
+  ASSERT_EQ(pager.open(), kOk);
+  ASSERT_EQ(pager.enterWriteState(), kOk);
+  ASSERT_EQ(pager.removeTable(1), kOk);
+  ASSERT_EQ(pager.removeTable(7), kOk) << "a table without records";
+  ASSERT_EQ(pager.commit(), kOk);
+  ASSERT_EQ(pager.cut(), kOk);
+  EXPECT_LT(file.bytes.size(), longBefore / 4);
+  checkStructure(file);
+  EXPECT_EQ(readBack(file), other);
+}
+
+TEST(Writer, RemovalsInEveryOrderKeepTheTreeSound) {
+  const std::vector<Record> records = tableData(1, 600, 150);
+  struct Case {
+    const char* name;
+    std::uint32_t step;  // remove every step-th record
+    bool backwards;
+  };
+  const Case cases[] = {{"every record, first to last", 1, false},
+                        {"every record, last to first", 1, true},
+                        {"every third record", 3, false},
+                        {"every seventh, backwards", 7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFile file = newFile(records);
+    Pager pager(file, true);
+    ASSERT_EQ(pager.open(), kOk);
+    ASSERT_EQ(pager.enterWriteState(), kOk);
+    std::vector<Record> kept;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i % c.step == 0)
+        order.push_back(i);
+      else
+        kept.push_back(records[i]);
+    }
+    if (c.backwards) std::reverse(order.begin(), order.end());
+    for (std::size_t i : order) {
+      Record removed;
+      ASSERT_EQ(pager.removeRecord(records[i].key(), &removed), kOk);
+      ASSERT_EQ(removed, records[i]);
+    }
+    ASSERT_EQ(pager.commit(), kOk);
+    ASSERT_EQ(pager.cut(), kOk);
+    checkStructure(file);
+    EXPECT_EQ(readBack(file), kept);
+  }
+}
+
+TEST(Writer, ConsistencyFailures) {
+  MemoryFile file = newFile(tableData(1, 5, 50));
+  const Bytes committed = file.bytes;
+  struct Case {
+    const char* name;
+    std::function<int(Pager&)> change;
+    int status;
+  };
+  const Case cases[] = {
+      {"insert in read state", [](Pager& p) { return p.insertRecord(dataRecord(1, 9, 50)); },
+       kChangeWithoutWrite},
+      {"number in read state",
+       [](Pager& p) {
+         std::uint32_t n = 0;
+         return p.issueNumber(&n);
+       },
+       kChangeWithoutWrite},
+      {"a key already in the file",
+       [](Pager& p) {
+         if (const int rc = p.enterWriteState()) return rc;
+         if (const int rc = p.insertRecord(dataRecord(1, 9, 50))) return rc;
+         return p.insertRecord(dataRecord(1, 3, 50));
+       },
+       kDuplicateKey},
+      {"removing a missing record",
+       [](Pager& p) {
+         if (const int rc = p.enterWriteState()) return rc;
+         return p.removeRecord(dataKey(1, 6), nullptr);
+       },
+       kRemovedRecordMissing},
+      {"a record whose leaf of its own would pass 15094",
+       [](Pager& p) {
+         if (const int rc = p.enterWriteState()) return rc;
+         return p.insertRecord(dataRecord(1, 9, 15077));
+       },
+       kSplitTooFewRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pager pager(file, true);
+    ASSERT_EQ(pager.open(), kOk);
+    EXPECT_EQ(c.change(pager), kFileSystemError);
+    EXPECT_EQ(pager.corruptionStatus(), c.status);
+    EXPECT_EQ(pager.commit(), kFileSystemError) << "nothing is committed after a corruption";
+    EXPECT_EQ(file.bytes, committed);
+  }
+  Pager readOnly(file, false);
+  ASSERT_EQ(readOnly.open(), kOk);
+  EXPECT_EQ(readOnly.enterWriteState(), kAccessDenied);
+}
+
+TEST(Writer, DroppedChangesLeaveTheCommittedState) {
+  const std::vector<Record> records = tableData(1, 100, 200);
+  MemoryFile file = newFile(records);
+  Pager pager(file, true);
+  ASSERT_EQ(pager.open(), kOk);
+  ASSERT_EQ(insertAll(pager, tableData(1, 100, 200, 101)), kOk);
+  ASSERT_EQ(pager.removeTable(1) == kOk && pager.dirtyPageCount() > 0, true);
+  pager.dropChanges();
+  EXPECT_EQ(pager.dirtyPageCount(), 0u);
+  std::optional<Record> found;
+  ASSERT_EQ(pager.find(records[50].key(), &found), kOk);
+  EXPECT_EQ(found, records[50]);
+  ASSERT_EQ(pager.commit(), kOk);
+  EXPECT_EQ(readBack(file), records);
+}
+
+}  // namespace
+}  // namespace vorka::tps
