@@ -1,0 +1,128 @@
+// Two processes of this program on one file in shared mode: writers that take turns through the
+// writer byte and re-read the header, and a reader that never sees a commit half done.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/errors.h"
+#include "tests/support/temp_dir.h"
+#include "tps/pager.h"
+
+namespace vorka::tps {
+namespace {
+
+Record dataRecord(std::uint32_t table, std::uint32_t number) {
+  const Bytes key = dataKey(table, number);
+  return makeRecord(key, Bytes(120, static_cast<std::uint8_t>(number)));
+}
+
+std::unique_ptr<platform::File> openShared(const std::string& path) {
+  std::unique_ptr<platform::File> file;
+  const platform::OpenMode mode{platform::Access::kReadWrite, platform::Sharing::kDenyNone,
+                                platform::Disposition::kOpenOrCreate};
+  if (platform::systemFileSystem().open(path, mode, &file) != kOk) return nullptr;
+  return file;
+}
+
+// Adds records 1..count of `table`, `perCommit` to a commit, each batch one operation.
+int addRecords(const std::string& path, std::uint32_t table, std::uint32_t count, std::uint32_t perCommit) {
+  auto file = openShared(path);
+  if (!file) return 1;
+  Pager pager(*file, true, Pager::Locking::kShared);
+  if (pager.open() != kOk) return 2;
+  for (std::uint32_t n = 1; n <= count;) {
+    if (pager.beginAccess() != kOk || pager.enterWriteState() != kOk) return 3;
+    for (std::uint32_t i = 0; i < perCommit && n <= count; ++i, ++n) {
+      if (pager.insertRecord(dataRecord(table, n)) != kOk) return 4;
+    }
+    if (pager.commit() != kOk) return 5;
+    pager.endAccess();
+  }
+  return 0;
+}
+
+std::size_t countRecords(Pager& pager, int* rc) {
+  std::size_t count = 0;
+  *rc = pager.walkTree([&](const Record& r) {
+    if (r.length() > 0) ++count;
+    return 0;
+  });
+  return count;
+}
+
+// Runs `child` in a forked process; returns its pid.
+pid_t spawn(const std::function<int()>& child) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(child());
+  return pid;
+}
+
+int exitCode(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(SharedLocks, TwoWritingProcessesLoseNothing) {
+  testing::TempDir dir;
+  const std::string path = dir.file("SHARED.TPS");
+  ASSERT_EQ(addRecords(path, 1, 5, 5), 0);
+  const pid_t child = spawn([&] { return addRecords(path, 2, 150, 1); });
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(addRecords(path, 3, 150, 1), 0);
+  EXPECT_EQ(exitCode(child), 0);
+
+  auto file = openShared(path);
+  ASSERT_TRUE(file);
+  Pager pager(*file, false);
+  ASSERT_EQ(pager.open(), kOk);
+  int rc = 0;
+  EXPECT_EQ(countRecords(pager, &rc), 305u);
+  EXPECT_EQ(rc, kOk);
+  for (std::uint32_t table : {2u, 3u}) {
+    for (std::uint32_t n = 1; n <= 150; ++n) {
+      std::optional<Record> found;
+      ASSERT_EQ(pager.find(dataKey(table, n), &found), kOk);
+      ASSERT_EQ(found, dataRecord(table, n)) << table << "/" << n;
+    }
+  }
+}
+
+TEST(SharedLocks, AReaderSeesOnlyWholeCommits) {
+  testing::TempDir dir;
+  const std::string path = dir.file("SHARED.TPS");
+  ASSERT_EQ(addRecords(path, 1, 10, 10), 0);
+  const pid_t child = spawn([&] { return addRecords(path, 2, 600, 20); });
+  ASSERT_GT(child, 0);
+  auto file = openShared(path);
+  ASSERT_TRUE(file);
+  Pager reader(*file, true, Pager::Locking::kShared);
+  ASSERT_EQ(reader.open(), kOk);
+  std::size_t reads = 0;
+  std::size_t last = 0;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    ASSERT_EQ(reader.beginAccess(), kOk);
+    int rc = 0;
+    const std::size_t count = countRecords(reader, &rc);
+    reader.endAccess();
+    ASSERT_EQ(rc, kOk) << "status " << reader.corruptionStatus();
+    ASSERT_EQ(count % 20, 10u) << "a commit seen half done";
+    ASSERT_GE(count, last);
+    last = count;
+    ++reads;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(reader.beginAccess(), kOk);
+  int rc = 0;
+  EXPECT_EQ(countRecords(reader, &rc), 610u) << "the header is read again: the last commit is seen";
+  reader.endAccess();
+  EXPECT_GT(reads, 0u);
+}
+
+}  // namespace
+}  // namespace vorka::tps
