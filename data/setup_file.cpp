@@ -28,12 +28,13 @@ Outcome SetupFile::readFirst(SetupRecord* cfg, bool* found) {
       1);
   path_ = read.file;
   *found = read.records == 1;
-  Outcome outcome{read.code, read.file, ""};
+  // Only the first record counts: what follows it is never read, and the next write keeps one.
+  Outcome outcome{*found ? kOk : read.code, read.file, ""};
   if (read.end == ReadEnd::kNotOpened && read.code != kFileNotFound) {
     keepReason_ = "it could not be opened (" + codeAndText(read.code) + ")";
     outcome.notice = "The setup file " + path_ + " could not be opened (" + codeAndText(read.code) +
                      "). It is kept as it is: the setup will be saved beside it under a new name.";
-  } else if (read.end == ReadEnd::kBrokenOff) {
+  } else if (read.end == ReadEnd::kBrokenOff && !*found) {
     keepReason_ = "its setup record could not be read (" + codeAndText(read.code) + ")";
     outcome.notice = "The setup record of " + path_ + " could not be read (" + codeAndText(read.code) +
                      "). The file is kept as it is: the setup will be saved beside it under a new name.";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "platform/errors.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
+#include "tests/support/tps_tables.h"
+#include "tps/header.h"
 #include "tps/system_declarations.h"
 
 namespace vorka::data {
@@ -58,6 +61,38 @@ TEST(SetupFile, ReadsOnlyTheFirstRecordAndKeepsTheValuesWhenThereIsNone) {
     EXPECT_EQ(file.readForWindow(&again, &found).code, kOk) << c.what;
     EXPECT_EQ(found, c.found) << c.what;
   }
+}
+
+// Records after the first are never used, so damage where the second one lies does not fail the
+// read.
+TEST(SetupFile, DamageAfterTheFirstRecordDoesNotMatter) {
+  std::vector<tps::Bytes> images;
+  for (int i = 0; i < 12; ++i) images.push_back(recordImage(setupNamed("C:\\S" + std::to_string(i) + "\\")));
+  constexpr std::size_t kPerLeaf = 2;
+  const tps::testing::BuiltFile sound =
+      buildDataFile(tps::setupDeclaration(), images, {.maxRecordsPerPage = kPerLeaf});
+  // The leaves hold the empty record and then the table's records in key order, kPerLeaf each;
+  // find the leaf of the second data record (record number 3 of table 1) and damage it.
+  std::vector<tps::Record> records = tps::testing::tableRecords(tps::setupDeclaration(), images);
+  std::sort(records.begin(), records.end(), [](const tps::Record& a, const tps::Record& b) {
+    return std::ranges::lexicographical_compare(a.key(), b.key());
+  });
+  const tps::Bytes second = tps::dataKey(1, 3);
+  const auto at = std::ranges::find_if(
+      records, [&](const tps::Record& r) { return std::ranges::equal(r.key(), second); });
+  ASSERT_NE(at, records.end());
+  const std::size_t leaf = (static_cast<std::size_t>(at - records.begin()) + 1) / kPerLeaf;
+  ASSERT_EQ(sound.pages[leaf].level, 0);
+  tps::Bytes damaged = sound.bytes;
+  tps::testing::patchLittle16(damaged, tps::pageOffset(sound.pages[leaf].number) + 4, 7);
+
+  platform::MemoryFileSystem fs;
+  putFile(fs, kPath, damaged);
+  SetupFile file(fs);
+  SetupRecord cfg;
+  const Outcome outcome = file.read(&cfg);
+  EXPECT_EQ(outcome.code, kOk) << outcome.notice;
+  EXPECT_EQ(cfg.QUAKECFGDIR.clipped(), "C:\\S0\\");
 }
 
 TEST(SetupFile, AMissingFileIsReportedAsMissingWithoutANotice) {
