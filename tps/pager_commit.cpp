@@ -158,7 +158,9 @@ int Pager::commitLocked() {
     std::uint64_t offset;
     const Bytes* image;
   };
-  std::vector<Waiting> waiting;
+  std::vector<Waiting> waiting;  // pages in the log, for step 9
+  std::vector<Waiting> inPlace;  // pages at or above E0, written to their slots now
+  Bytes log;
   for (const std::shared_ptr<Page>& page : dirtyList_) {
     auto it = images.find(page.get());
     if (it == images.end()) {
@@ -179,21 +181,33 @@ int Pager::commitLocked() {
     setImageOffset(image, number);
     const std::uint64_t offset = pageOffset(number);
     if (offset < e0) {
-      if (const int rc = writeAll(logEnd, image)) return failEarly(rc);
+      log.insert(log.end(), image.begin(), image.end());
       waiting.push_back({offset, &image});
-      logEnd += image.size();
     } else {
-      if (const int rc = writeAll(offset, image)) return failEarly(rc);
+      inPlace.push_back({offset, &image});
     }
   }
-  // 7.
-  const std::uint64_t headerCopyAt = logEnd;
-  logEnd += kHeaderSize;
+  // Pages in adjacent slots go out in one write: a commit costs a few large writes, not one
+  // per page.
+  std::sort(inPlace.begin(), inPlace.end(),
+            [](const Waiting& a, const Waiting& b) { return a.offset < b.offset; });
+  for (std::size_t i = 0; i < inPlace.size();) {
+    Bytes run(inPlace[i].image->begin(), inPlace[i].image->end());
+    std::size_t j = i + 1;
+    for (; j < inPlace.size() && inPlace[j].offset == inPlace[i].offset + run.size(); ++j) {
+      run.insert(run.end(), inPlace[j].image->begin(), inPlace[j].image->end());
+    }
+    if (const int rc = writeAll(inPlace[i].offset, run)) return failEarly(rc);
+    i = j;
+  }
+  // 7. The log's page copies and, as its last entry, the new header, in one write.
+  logEnd += log.size() + kHeaderSize;
   if (logEnd > 0xFFFFFFFFull) return failEarly(consistency(kBadHeaderRegions));
   header_.logStart = static_cast<std::uint32_t>(logStart);
   header_.logEnd = static_cast<std::uint32_t>(logEnd);
   const Bytes newHeader = serializeHeader(header_);
-  if (const int rc = writeAll(headerCopyAt, newHeader)) return failEarly(rc);
+  log.insert(log.end(), newHeader.begin(), newHeader.end());
+  if (const int rc = writeAll(logStart, log)) return failEarly(rc);
 
   // 8.
   if (const int rc = file_.sync()) return failEarly(rc);
@@ -203,6 +217,8 @@ int Pager::commitLocked() {
   if (const int rc = file_.sync()) return failLate(rc);
 
   // 9.
+  std::sort(waiting.begin(), waiting.end(),
+            [](const Waiting& a, const Waiting& b) { return a.offset < b.offset; });
   for (const Waiting& w : waiting) {
     if (const int rc = writeAll(w.offset, *w.image)) return failLate(rc);
   }
