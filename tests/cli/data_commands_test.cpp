@@ -245,17 +245,9 @@ TEST(DataCommands, AnimatePlaysTheFramesOfTheEffectAtTheirWaits) {
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\x1b'), 3 + 16);
 }
 
-// From here on vorka-cli writes files itself: these need the TPS writer.
-class DataCommandsWriting : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!vorka::testing::tpsWriterAvailable()) GTEST_SKIP() << "waits for the TPS writer (CREATE, ADD)";
-  }
-};
-
 // The default font's source goes into a font file and comes back record for record; generation
 // then draws with the file it wrote.
-TEST_F(DataCommandsWriting, FontImportWritesAFontThatExportAndGenerateRead) {
+TEST(DataCommandsWriting, FontImportWritesAFontThatExportAndGenerateRead) {
   TempDir dir;
   writeDataDirectory(dir, {message("HI", "HI.CFG", "MINE.FNT")});
   const std::string source = std::string(VORKA_SOURCE_DIR) + "/resources/fonts/DEFFONT.txt";

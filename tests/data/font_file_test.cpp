@@ -132,16 +132,9 @@ TEST(ReadFontFile, AFailedOpenOrReadIsReportedAndBlanksTheName) {
   }
 }
 
-class WriteFontFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!vorka::testing::tpsWriterAvailable()) GTEST_SKIP() << "waits for the TPS writer (CREATE, ADD)";
-  }
-};
-
 // More than 255 entries are saved whole; a lower-case letter and a letter only looked at in the
 // editor (a blank glyph) are written too.
-TEST_F(WriteFontFile, SavesTheWholeTableAndReadsItBack) {
+TEST(WriteFontFile, SavesTheWholeTableAndReadsItBack) {
   platform::MemoryFileSystem fs;
   EditorLetterTable table;
   for (int i = 0; i < 256; ++i) table.appendAsRead(letter(static_cast<char>(i), 1, 2, "XX"));
@@ -160,7 +153,7 @@ TEST_F(WriteFontFile, SavesTheWholeTableAndReadsItBack) {
   }
 }
 
-TEST_F(WriteFontFile, AFailedWriteIsReported) {
+TEST(WriteFontFile, AFailedWriteIsReported) {
   platform::MemoryFileSystem target;
   platform::FaultInjectingFileSystem fs(target);
   fs.fail(platform::Call::kWrite, 1, kDiskFull, true);

@@ -154,15 +154,7 @@ TEST(MessageFile, AFileHoldingMoreThanTheListCanIsReportedNotCut) {
   EXPECT_FALSE(canAddMessage(kMaxMessages));
 }
 
-// From here on the saves themselves: they need the TPS writer.
-class MessageSave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!vorka::testing::tpsWriterAvailable()) GTEST_SKIP() << "waits for the TPS writer (CREATE, ADD)";
-  }
-};
-
-TEST_F(MessageSave, FirstRunCreatesAnEmptyFileAndRoundTripsTheList) {
+TEST(MessageSave, FirstRunCreatesAnEmptyFileAndRoundTripsTheList) {
   platform::MemoryFileSystem fs;
   {
     MessageFile file(fs);
@@ -190,7 +182,7 @@ TEST_F(MessageSave, FirstRunCreatesAnEmptyFileAndRoundTripsTheList) {
 
 // Two copies of the program in one directory: the one that saves second does not discard the
 // messages the first one saved.
-TEST_F(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
+TEST(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
   platform::MemoryFileSystem fs;
   putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
   MessageFile first(fs);
@@ -218,7 +210,7 @@ TEST_F(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
 
 // A crash or a full disk at any write of the save leaves the old list or the new one, never an
 // empty or a half-written file.
-TEST_F(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
+TEST(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
   const std::vector<MessageRecord> before = sampleMessages(5);
   const std::vector<MessageRecord> after = sampleMessages(60);
   const tps::Bytes old = buildDataFile(tps::messageDeclaration(), imagesOf(before)).bytes;

@@ -149,14 +149,7 @@ TEST(SetupFile, AFileThatCannotBeOpenedIsReportedAndNeverEmptied) {
   }
 }
 
-class SetupWrite : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!vorka::testing::tpsWriterAvailable()) GTEST_SKIP() << "waits for the TPS writer (CREATE, ADD)";
-  }
-};
-
-TEST_F(SetupWrite, TheWindowCreatesAMissingFileAndOkRewritesItWithOneRecord) {
+TEST(SetupWrite, TheWindowCreatesAMissingFileAndOkRewritesItWithOneRecord) {
   platform::MemoryFileSystem fs;
   SetupFile file(fs);
   SetupRecord cfg;

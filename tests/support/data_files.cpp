@@ -5,11 +5,8 @@
 #include <memory>
 
 #include "platform/errors.h"
-#include "platform/memory_file_system.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_tables.h"
-#include "tps/system_declarations.h"
-#include "tps/tps_file.h"
 
 namespace vorka::testing {
 
@@ -50,12 +47,6 @@ tps::Bytes fileBytes(platform::FileSystem& fs, const std::string& path) {
   std::string bytes;
   if (!fs.exists(path) || readFile(fs, path, &bytes) != kOk) return {};
   return tps::Bytes(bytes.begin(), bytes.end());
-}
-
-bool tpsWriterAvailable() {
-  platform::MemoryFileSystem fs;
-  tps::TpsFile file(fs, "PROBE", tps::setupDeclaration());
-  return file.create() != kUnsupportedFileDriverFunction;
 }
 
 }  // namespace vorka::testing

@@ -1,5 +1,5 @@
 // TEST-ONLY: message, setup and font files built byte for byte from the format's rules (not by
-// the writer), and a probe telling whether the TPS writer is available yet.
+// the writer), for fixtures that do not depend on the program's own writing.
 #pragma once
 
 #include <string>
@@ -32,8 +32,5 @@ std::vector<tps::Bytes> imagesOf(const std::vector<records::LetterRecord>& list)
 void putFile(platform::FileSystem& fs, const std::string& path, const tps::Bytes& file);
 // The whole content of `path` through `fs` ("" when missing).
 tps::Bytes fileBytes(platform::FileSystem& fs, const std::string& path);
-
-// True once TpsFile::create works (it answers 80, "not supported", until the writer is built).
-bool tpsWriterAvailable();
 
 }  // namespace vorka::testing
