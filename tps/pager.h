@@ -125,7 +125,8 @@ class Pager {
   // Every writing call below returns 0 or an error code. A consistency failure returns
   // kFileSystemError (90) with the status kept in corruptionStatus(); the pager then drops every
   // change since the last commit and, like any corruption, fails every later call with 90.
-  // Nothing of an uncommitted change reaches the file before commit().
+  // Nothing of an uncommitted change reaches the file before commit(). Every read of the pager
+  // (find, nextAfter, previousBefore, walkTree, readPage) sees the uncommitted changes.
 
   // Enters write state for the operation about to change the file; idempotent until the next
   // commit. kAccessDenied (5) without write access. In shared mode it releases the operation's
@@ -146,7 +147,9 @@ class Pager {
   // above 15094, or above 4096 with more than 20 records). Additions in increasing key order go
   // straight to the leaf of the previous insertion without a descent from the root, so a
   // table's data records added in increasing record number cost no search. A record above
-  // 15093 bytes is refused with 90 / kRecordTooLong (824) before anything changes.
+  // 15093 bytes is refused with 90 / kRecordTooLong (824) before anything changes; a record
+  // whose leaf of its own would still pass 15094 (above 15076 bytes) ends in the split's
+  // consistency failure 1364.
   [[nodiscard]] int insertRecord(const Record& record);
 
   // Removes the record whose key equals `key` and gives it in *removed (may be null). The
