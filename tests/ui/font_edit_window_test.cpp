@@ -509,7 +509,6 @@ class FontEditWindowTest : public QObject {
   // Draw, Quit, Yes, a name: the file holds the glyph with its bounds, the window closes, and
   // generation reads the new font.
   void quitYesSavesTheDrawnGlyph() {
-    if (!vorka::testing::tpsWriterAvailable()) QSKIP("waits for the TPS writer (CREATE, ADD)");
     Editor editor;
     editor.draw({"23", "25", "33"});
     editor.prompter.answers.push_back(PromptButton::kYes);
@@ -533,7 +532,6 @@ class FontEditWindowTest : public QObject {
   // Save as applies the font name rule and titles the window; Save Font then writes every letter
   // under that name without asking: "A" stored when left, "B" by the save itself.
   void saveAsThenSaveFontWritesEveryLetter() {
-    if (!vorka::testing::tpsWriterAvailable()) QSKIP("waits for the TPS writer (CREATE, ADD)");
     Editor editor;
     editor.prompter.fileAnswers.push_back(editor.path(QStringLiteral("BIG.TXT")));
     editor.press("saveAsButton");
@@ -558,7 +556,6 @@ class FontEditWindowTest : public QObject {
   // Look at a letter the font lacks, load, save: every record read comes back unchanged (a
   // lower-case letter, stale bounds), and the looked-at letter gains a blank record.
   void loadSaveRoundTrip() {
-    if (!vorka::testing::tpsWriterAvailable()) QSKIP("waits for the TPS writer (CREATE, ADD)");
     Editor editor;
     const QString font = editor.path(QStringLiteral("ROUND.FNT"));
     const std::vector<LetterRecord> stored{glyph('a', {"aa   ", "a a  ", "aa   ", "     "}, 1, 3),
