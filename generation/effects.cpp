@@ -124,35 +124,35 @@ void stopWhenFull(EffectContext& run) {
   }
 }
 
-void topToBottom(EffectContext& run) {
-  GenerationState& state = run.state;
-  Rows& rows = state.displayRows;
-  while (run.writer.ok() && takeNextLine(state)) {
-    renderLine(state, run.letters, run.messageChar);
-    takeRendering(state);
-    for (std::size_t j = 1; j <= 4 && run.writer.ok(); ++j) {
-      rows[3] = rows[2];
-      rows[2] = rows[1];
-      rows[1] = rows[0];
-      rows[0] = state.renderedRows[4 - j];
-      frame(run);
-    }
-    run.writer.writeRowWait();
-    runExitScroll(run, run.message.FULLLINESCROLL);
-  }
+// Every row moves one row down; `top` enters as row 1 and row 4 drops out.
+void moveDown(Rows& rows, const Row& top) {
+  rows[3] = rows[2];
+  rows[2] = rows[1];
+  rows[1] = rows[0];
+  rows[0] = top;
 }
 
-void bottomToTop(EffectContext& run) {
+// Every row moves one row up; `bottom` enters as row 4 and row 1 drops out.
+void moveUp(Rows& rows, const Row& bottom) {
+  rows[0] = rows[1];
+  rows[1] = rows[2];
+  rows[2] = rows[3];
+  rows[3] = bottom;
+}
+
+// Effects 4 and 5: each line enters row by row in four frames, from the top (the bottom rendered
+// row first) or from the bottom (the top rendered row first).
+void rowByRow(EffectContext& run, bool fromTop) {
   GenerationState& state = run.state;
-  Rows& rows = state.displayRows;
   while (run.writer.ok() && takeNextLine(state)) {
     renderLine(state, run.letters, run.messageChar);
     takeRendering(state);
     for (std::size_t j = 1; j <= 4 && run.writer.ok(); ++j) {
-      rows[0] = rows[1];
-      rows[1] = rows[2];
-      rows[2] = rows[3];
-      rows[3] = state.renderedRows[j - 1];
+      if (fromTop) {
+        moveDown(state.displayRows, state.renderedRows[4 - j]);
+      } else {
+        moveUp(state.displayRows, state.renderedRows[j - 1]);
+      }
       frame(run);
     }
     run.writer.writeRowWait();
@@ -174,10 +174,10 @@ void runEntryEffect(EffectContext& run, std::uint8_t code) {
       stopWhenFull(run);
       break;
     case 4:
-      topToBottom(run);
+      rowByRow(run, /*fromTop=*/true);
       break;
     case 5:
-      bottomToTop(run);
+      rowByRow(run, /*fromTop=*/false);
       break;
     default:
       break;
@@ -203,16 +203,10 @@ void runExitScroll(EffectContext& run, std::uint8_t code) {
         }
         break;
       case 4:
-        rows[3] = rows[2];
-        rows[2] = rows[1];
-        rows[1] = rows[0];
-        rows[0].clear();
+        moveDown(rows, Row());
         break;
       case 5:
-        rows[0] = rows[1];
-        rows[1] = rows[2];
-        rows[2] = rows[3];
-        rows[3].clear();
+        moveUp(rows, Row());
         break;
     }
     frame(run);
