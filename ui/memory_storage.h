@@ -1,5 +1,5 @@
-// Storage that keeps the message, setup and font "files" in memory: the tests' storage, and the
-// program's until the data files are read and written for real. Every call is logged by name,
+// Storage that keeps the message, setup and font "files" in memory: the tests' storage (and the
+// screenshot tool's, which must not touch a real directory). Every call is logged by name,
 // and each operation can be made to fail with a chosen result.
 #pragma once
 

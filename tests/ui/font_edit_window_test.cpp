@@ -24,10 +24,10 @@
 #include "support/scripted_prompter.h"
 #include "tests/support/data_files.h"
 #include "tps/system_declarations.h"
+#include "ui/file_storage.h"
 #include "ui/glove_cursor.h"
 #include "ui/memory_storage.h"
 #include "ui/message_table_screen.h"
-#include "ui/session_storage.h"
 
 using namespace vorka;
 using namespace vorka::ui;
@@ -523,7 +523,7 @@ class FontEditWindowTest : public QObject {
     QCOMPARE(int(letters[0].STARTCOL), 3);
     QCOMPARE(int(letters[0].ENDCOL), 5);
     // The program's generation draws with it from now on.
-    SessionStorage program(platform::systemFileSystem());
+    FileStorage program(platform::systemFileSystem());
     records::LetterTable table;
     QCOMPARE(program.fillLetterTable(saved.toStdString(), &table).code, int{kOk});
     QVERIFY(table.find('A') && table.find('A')->toBytes() == letters[0].toBytes());

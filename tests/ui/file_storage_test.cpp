@@ -1,0 +1,369 @@
+// The program on real files: VORKA.TPS and SETUP.TPS in a temporary working directory, read and
+// written through FileStorage by whole runs of the program driven as a user would: the start-up
+// order of a first run, of a run after a cancelled setup and of a normal run, the list and the
+// setup kept from one run to the next, a damaged message file kept, and failed saves reported.
+#include "ui/file_storage.h"
+
+#include <QAbstractSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "data/message_file.h"
+#include "data/setup_file.h"
+#include "platform/errors.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/file_system.h"
+#include "support/modal_driver.h"
+#include "support/records_fixture.h"
+#include "support/scripted_prompter.h"
+#include "ui/message_table_screen.h"
+#include "ui/startup.h"
+
+using namespace vorka;
+using namespace vorka::ui;
+using testing::ModalDriver;
+
+namespace {
+
+using Step = ModalDriver::Step;
+using Messages = std::vector<records::MessageRecord>;
+
+platform::FileSystem& disk() {
+  return platform::systemFileSystem();
+}
+
+// One run of the program; `log` holds the windows and boxes in the order they were shown.
+struct Run {
+  QStringList log;
+  testing::ScriptedPrompter prompter;
+
+  // Runs the program on `fs`, a new storage as a new process would have; each step acts on the
+  // next modal window that appears.
+  void go(platform::FileSystem& fs, const std::vector<Step>& steps) {
+    prompter.log = &log;
+    ModalDriver driver(&log);
+    for (const Step& step : steps) driver.then(step);
+    FileStorage storage(fs);
+    runProgram(storage, prompter);
+  }
+  const MessageBoxRequest* box(const QString& caption) const {
+    for (const MessageBoxRequest& request : prompter.asked)
+      if (request.caption == caption) return &request;
+    return nullptr;
+  }
+};
+
+Step press(const char* button) {
+  return [button](QWidget* window) { testing::clickButton(window, button); };
+}
+
+// Clicks `button` once the current step has returned: a button that opens another modal window
+// must not be clicked from inside a step, whose timer would not fire again in the nested loop.
+void pressLater(QWidget* window, const char* button) {
+  auto* target = window->findChild<QPushButton*>(QLatin1String(button));
+  QVERIFY2(target, button);
+  QMetaObject::invokeMethod(
+      target, [target] { QTest::mouseClick(target, Qt::LeftButton); }, Qt::QueuedConnection);
+}
+
+// Replaces the contents of the entry or spin box `name` by `text`, typed.
+void type(QWidget* window, const char* name, const QString& text) {
+  auto* control = window->findChild<QWidget*>(QLatin1String(name));
+  QVERIFY2(control, name);
+  control->setFocus();
+  QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(control, text);
+}
+
+void click(QWidget* window, const char* name) {
+  auto* control = window->findChild<QWidget*>(QLatin1String(name));
+  QVERIFY2(control, name);
+  QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// The message table's list as it is now.
+Messages listOf(QWidget* table) {
+  return qobject_cast<MessageTableScreen*>(table)->list().messages();
+}
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Messages messagesIn(std::string_view name) {
+  Messages list;
+  const data::TableRead read = data::readMessageFile(disk(), name, &list);
+  return read.code == kOk ? list : Messages{};
+}
+
+void writeSetup(const records::SetupRecord& cfg) {
+  data::SetupFile file(disk());
+  QCOMPARE(file.write(cfg).code, int{kOk});
+}
+
+void writeMessages(const Messages& list) {
+  std::string written;
+  QCOMPARE(data::writeMessageFile(disk(), data::kMessageFileName, list, &written), int{kOk});
+}
+
+QString text(const records::MessageRecord& message) {
+  return QString::fromLatin1(message.MESSAGETEXT.clipped());
+}
+
+}  // namespace
+
+class FileStorageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    previous_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+  }
+  void cleanup() {
+    QVERIFY(QDir::setCurrent(previous_));
+    dir_.reset();
+  }
+
+  // The first run in an empty directory, setup cancelled: the box, the setup window, the About
+  // box, the table; both files exist afterwards, the setup file without a record. The next run
+  // shows neither the box nor the setup window.
+  void firstRunCancelledThenEmptySetupFile() {
+    Run first;
+    first.go(disk(), {press("cancelButton"), press("okButton"), press("quitButton")});
+    QCOMPARE(first.log,
+             (QStringList{"box:Setup file missing.", "SETUPSCREEN", "ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
+    QCOMPARE(first.prompter.asked.front().text,
+             QStringLiteral("The Setup file is missing, please setup the program now."));
+    QVERIFY(first.prompter.asked.front().icon == PromptIcon::kWarning);
+    QVERIFY(QFile::exists(QStringLiteral("SETUP.TPS")) && QFile::exists(QStringLiteral("VORKA.TPS")));
+    records::SetupRecord cfg;
+    cfg.clear();
+    bool found = true;
+    data::SetupFile setup(disk());
+    QCOMPARE(setup.readForWindow(&cfg, &found).code, int{kOk});
+    QVERIFY(!found);
+
+    Run second;
+    second.go(disk(), {press("okButton"), press("quitButton")});
+    QCOMPARE(second.log, (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
+    QVERIFY(messagesIn(data::kMessageFileName).empty());
+  }
+
+  // The setup confirmed on the first run is what the next, normal run starts with: a message
+  // drawn with the setup's character lands in the setup's directory before the setup window is
+  // opened again, and the window then shows the stored values.
+  void setupOfTheFirstRunReadAtTheNextStart() {
+    const QString scripts = dir_->filePath(QStringLiteral("scripts"));
+    QVERIFY(QDir().mkpath(scripts));
+    Run first;
+    first.go(disk(), {[&](QWidget* setup) {
+                        type(setup, "scriptDirectory", scripts);  // no final backslash
+                        type(setup, "nameLength", QStringLiteral("7"));
+                        type(setup, "messageChar", QStringLiteral("42"));
+                        type(setup, "maxLines", QStringLiteral("60"));
+                        testing::clickButton(setup, "okButton");
+                      },
+                      press("okButton"), press("quitButton")});
+    QCOMPARE(first.log,
+             (QStringList{"box:Setup file missing.", "SETUPSCREEN", "ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
+
+    Run normal;
+    normal.go(disk(), {press("okButton"), [](QWidget* table) { pressLater(table, "addButton"); },
+                       [](QWidget* form) {
+                         type(form, "messageText", QStringLiteral("HI"));
+                         type(form, "scriptName", QStringLiteral("HI.CFG"));
+                         type(form, "messageChar", QStringLiteral("0"));  // the setup's character
+                         testing::clickButton(form, "okButton");
+                       },
+                       [](QWidget* table) {
+                         testing::clickButton(table, "generateButton");
+                         pressLater(table, "setupButton");
+                       },
+                       [&](QWidget* setup) {
+                         QCOMPARE(setup->findChild<QLineEdit*>(QStringLiteral("scriptDirectory"))->text(),
+                                  scripts + QStringLiteral("\\"));
+                         for (const auto& [name, shown] :
+                              {std::pair{"nameLength", "7"}, {"messageChar", "42"}, {"maxLines", "60"}}) {
+                           QCOMPARE(setup->findChild<QAbstractSpinBox*>(QLatin1String(name))->text(),
+                                    QLatin1String(shown));
+                         }
+                         testing::clickButton(setup, "cancelButton");
+                       },
+                       press("quitButton")});
+    QCOMPARE(normal.log,
+             (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "UPDATEMESSAGESCREEN", "MESSAGETABLESCREEN",
+                          "box:Message Script Saved.", "SETUPSCREEN", "MESSAGETABLESCREEN"}));
+    QVERIFY(normal.box(QStringLiteral("Message Script Saved."))->icon == PromptIcon::kInformation);
+    const QByteArray script = contents(QDir(scripts).filePath(QStringLiteral("HI.CFG")));
+    QVERIFY(script.startsWith("SAY \""));
+    QVERIFY(script.contains('*') && !script.contains('\x0B'));
+  }
+
+  // Two messages added with every field set, Quit, a new start: the same list in the same order,
+  // byte for byte.
+  void messagesKeptFromOneRunToTheNext() {
+    writeSetup(records::SetupRecord::setupDefaults());
+    Messages atQuit;
+    Run first;
+    first.go(disk(), {press("okButton"), [](QWidget* table) { pressLater(table, "addButton"); },
+                      [](QWidget* form) {
+                        type(form, "messageText", QStringLiteral("GOOD GAME  ALL"));
+                        type(form, "scriptName", QStringLiteral("GG.CFG"));
+                        type(form, "scrollDelay", QStringLiteral("7"));
+                        type(form, "rowDelay", QStringLiteral("40"));
+                        type(form, "messageChar", QStringLiteral("0"));
+                        click(form, "anonymous");
+                        click(form, "oldQuake");
+                        click(form, "direction4");
+                        click(form, "fullLine3");
+                        testing::clickButton(form, "okButton");
+                      },
+                      [](QWidget* table) { pressLater(table, "addButton"); },
+                      [](QWidget* form) {
+                        type(form, "messageText", QString::fromLatin1("CAF\xC9 \xFF"));
+                        type(form, "scriptName", QStringLiteral("B.CFG"));
+                        type(form, "scrollDelay", QStringLiteral("255"));
+                        type(form, "rowDelay", QStringLiteral("1"));
+                        type(form, "font", QStringLiteral("OTHER.FNT"));
+                        type(form, "messageChar", QStringLiteral("255"));
+                        click(form, "direction2");
+                        testing::clickButton(form, "okButton");
+                      },
+                      [&](QWidget* table) {
+                        atQuit = listOf(table);
+                        testing::clickButton(table, "quitButton");
+                      }});
+    QCOMPARE(atQuit.size(), std::size_t{2});
+    QCOMPARE(text(atQuit[0]), QStringLiteral("GOOD GAME  ALL"));
+    QCOMPARE(int{atQuit[0].SCROLLDELAY}, 7);
+    QCOMPARE(int{atQuit[0].SCROLLDIRECTION}, 4);
+    QCOMPARE(int{atQuit[0].FULLLINESCROLL}, 3);
+    QCOMPARE(int{atQuit[0].ANONYMOUS}, 1);
+    QCOMPARE(int{atQuit[0].OLDQUAKE}, 0);
+    QCOMPARE(int{atQuit[0].MESSAGECHAR}, 0);
+    QVERIFY(atQuit[1].MESSAGETEXT.clipped() == "CAF\xC9 \xFF");
+    QVERIFY(atQuit[1].FONT.clipped() == "OTHER.FNT");
+    QCOMPARE(int{atQuit[1].MESSAGECHAR}, 255);
+    QVERIFY(first.prompter.asked.empty());
+
+    Messages atStart;
+    Run second;
+    second.go(disk(), {press("okButton"), [&](QWidget* table) {
+                         atStart = listOf(table);
+                         testing::clickButton(table, "quitButton");
+                       }});
+    QCOMPARE(atStart.size(), atQuit.size());
+    for (std::size_t i = 0; i < atQuit.size(); ++i) QVERIFY(testing::sameMessage(atStart[i], atQuit[i]));
+    QVERIFY(second.prompter.asked.empty());
+  }
+
+  // A message file that cannot be read is reported at the start with its name; after Quit it is
+  // still there byte for byte, and the list is in a file beside it whose name is shown.
+  void damagedMessageFileKeptAndListSavedBeside() {
+    QFETCH(QByteArray, damaged);
+    writeSetup(records::SetupRecord::setupDefaults());
+    {
+      QFile file(QStringLiteral("VORKA.TPS"));
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
+    }
+    Run run;
+    run.go(disk(), {press("okButton"), [](QWidget* table) { pressLater(table, "addButton"); },
+                    [](QWidget* form) {
+                      type(form, "messageText", QStringLiteral("NEW"));
+                      type(form, "scriptName", QStringLiteral("NEW.CFG"));
+                      testing::clickButton(form, "okButton");
+                    },
+                    press("quitButton")});
+    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "box:Message file not read.", "MESSAGETABLESCREEN",
+                                   "UPDATEMESSAGESCREEN", "MESSAGETABLESCREEN", "box:Message file kept."}));
+    const MessageBoxRequest* notRead = run.box(QStringLiteral("Message file not read."));
+    QVERIFY(notRead->icon == PromptIcon::kWarning);
+    QVERIFY2(notRead->text.contains(dir_->filePath(QStringLiteral("VORKA.TPS"))), qPrintable(notRead->text));
+    const MessageBoxRequest* kept = run.box(QStringLiteral("Message file kept."));
+    QVERIFY(kept->icon == PromptIcon::kWarning);
+    QVERIFY2(kept->text.contains(dir_->filePath(QStringLiteral("VORKA-1.TPS"))), qPrintable(kept->text));
+
+    QCOMPARE(contents(QStringLiteral("VORKA.TPS")), damaged);
+    const Messages beside = messagesIn("VORKA-1");
+    QVERIFY(!beside.empty());
+    QCOMPARE(text(beside.back()), QStringLiteral("NEW"));
+  }
+  void damagedMessageFileKeptAndListSavedBeside_data() {
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("not a TPS file") << QByteArray(2048, 'x');
+    // A real file of many messages cut in the middle.
+    Messages many;
+    for (int i = 0; i < 400; ++i)
+      many.push_back(testing::message(QStringLiteral("MESSAGE %1").arg(i).toStdString(), "M.CFG"));
+    QTemporaryDir scratch;
+    std::string written;
+    const std::string name = scratch.filePath(QStringLiteral("FULL")).toStdString();
+    QCOMPARE(data::writeMessageFile(disk(), name, many, &written), int{kOk});
+    const QByteArray whole = contents(QString::fromStdString(written));
+    QVERIFY(whole.size() > 4096);
+    QTest::newRow("cut in the middle") << whole.left(whole.size() / 2);
+  }
+
+  // Saves that fail (a full disk) are reported with the file's name; the files keep what they held.
+  void failedSavesReported() {
+    writeSetup(records::SetupRecord::setupDefaults());
+    writeMessages({testing::message("OLD", "OLD.CFG")});
+    const QByteArray setupBefore = contents(QStringLiteral("SETUP.TPS"));
+    const QByteArray messagesBefore = contents(QStringLiteral("VORKA.TPS"));
+    platform::FaultInjectingFileSystem full(disk());
+    full.fail(platform::Call::kWrite, 1, kDiskFull, /*persistent=*/true);
+    Run run;
+    run.go(full, {press("okButton"), [](QWidget* table) { pressLater(table, "setupButton"); },
+                  press("okButton"), press("quitButton")});
+    QCOMPARE(run.log,
+             (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "SETUPSCREEN", "box:Setup file not saved.",
+                          "MESSAGETABLESCREEN", "box:Message file not saved."}));
+    const QString diskFull = QString::number(kDiskFull);
+    for (const auto& [caption, file] :
+         {std::pair{"Setup file not saved.", "SETUP.TPS"}, {"Message file not saved.", "VORKA.TPS"}}) {
+      const MessageBoxRequest* box = run.box(QLatin1String(caption));
+      QVERIFY(box->icon == PromptIcon::kWarning);
+      QVERIFY2(box->text.contains(dir_->filePath(QLatin1String(file))) && box->text.contains(diskFull),
+               qPrintable(box->text));
+    }
+    QCOMPARE(contents(QStringLiteral("SETUP.TPS")), setupBefore);
+    QCOMPARE(contents(QStringLiteral("VORKA.TPS")), messagesBefore);
+  }
+
+  // The installed default font draws a new message, and the script is written for real.
+  void defaultFontAndRealScripts() {
+    FileStorage storage(disk());
+    records::LetterTable letters;
+    QCOMPARE(storage.fillLetterTable("DEFFONT.FNT", &letters).code, int{kOk});
+    QVERIFY(letters.find('H') != nullptr);
+    QCOMPARE(storage.fillLetterTable("OTHER.FNT", &letters).code, int{kFileNotFound});
+    QVERIFY(letters.empty());
+
+    records::SetupRecord cfg = records::SetupRecord::setupDefaults();
+    cfg.QUAKECFGDIR = (dir_->path() + QStringLiteral("/")).toStdString();
+    QVERIFY(storage.fillLetterTable("DEFFONT.FNT", &letters).code == kOk);
+    generation::GenerationState state;
+    const auto result = storage.generate(testing::message("HI", "HI.CFG"), cfg, letters, state);
+    QCOMPARE(result.code, int{kOk});
+    QCOMPARE(QString::fromStdString(result.caption), QStringLiteral("Message Script Saved."));
+    const QByteArray script = contents(dir_->filePath(QStringLiteral("HI.CFG")));
+    QVERIFY(script.startsWith("SAY \""));
+    QVERIFY(script.contains('\x0B'));  // the default message character draws the ink
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString previous_;
+};
+
+QTEST_MAIN(FileStorageTest)
+#include "file_storage_test.moc"

@@ -1,0 +1,49 @@
+// The message and setup files, the fonts and the scripts on a real file system.
+#include "ui/file_storage.h"
+
+#include "data/generation_letters.h"
+#include "generation/generate.h"
+
+namespace vorka::ui {
+namespace {
+
+StorageResult resultOf(const data::Outcome& outcome) {
+  return {outcome.code, outcome.notice};
+}
+
+}  // namespace
+
+FileStorage::FileStorage(platform::FileSystem& fs) : fs_(fs), messageFile_(fs), setupFile_(fs) {}
+
+StorageResult FileStorage::loadMessages(std::vector<records::MessageRecord>* list) {
+  return resultOf(messageFile_.load(list));
+}
+
+StorageResult FileStorage::saveMessages(const std::vector<records::MessageRecord>& list) {
+  return resultOf(messageFile_.save(list));
+}
+
+StorageResult FileStorage::readSetup(records::SetupRecord* cfg) {
+  return resultOf(setupFile_.read(cfg));
+}
+
+StorageResult FileStorage::readSetupForWindow(records::SetupRecord* cfg, bool* found) {
+  return resultOf(setupFile_.readForWindow(cfg, found));
+}
+
+StorageResult FileStorage::writeSetup(const records::SetupRecord& cfg) {
+  return resultOf(setupFile_.write(cfg));
+}
+
+StorageResult FileStorage::fillLetterTable(std::string_view fontName, records::LetterTable* table) {
+  return resultOf(data::loadGenerationLetters(fs_, fontName, table));
+}
+
+generation::GenerationResult FileStorage::generate(const records::MessageRecord& message,
+                                                   const records::SetupRecord& cfg,
+                                                   const records::LetterTable& letters,
+                                                   generation::GenerationState& state) {
+  return generation::generateMessageScript(fs_, message, cfg, letters, state);
+}
+
+}  // namespace vorka::ui
