@@ -18,18 +18,6 @@ namespace {
 
 using testing::TempDir;
 
-// The files as the program leaves them after a normal run with variant 0, made once by the drill
-// program itself.
-const Files& startFiles() {
-  static const Files files = [] {
-    TempDir dir;
-    const Finished init = runToEnd(drillCommand(dir.path(), {"init"}), kChildTimeout);
-    EXPECT_TRUE(init.exited && init.status == 0) << "the drill program could not write the start files";
-    return readFiles(dir.path());
-  }();
-  return files;
-}
-
 // Whether the checker found a commit log that the next open completes. The pages at offset 0's
 // regions are then part old, part new until that recovery, so only the recovered file counts.
 bool logPending(const std::vector<std::string>& findings) {

@@ -114,6 +114,16 @@ std::vector<std::string> fileNames(const std::string& dir) {
   return names;
 }
 
+const Files& startFiles() {
+  static const Files files = [] {
+    testing::TempDir dir;
+    const Finished init = runToEnd(drillCommand(dir.path(), {"init"}), kChildTimeout);
+    EXPECT_TRUE(init.exited && init.status == 0) << "the drill program could not write the start files";
+    return readFiles(dir.path());
+  }();
+  return files;
+}
+
 int storedVariant(const std::string& dir, Kind kind, std::string* why, const std::string& name) {
   platform::FileSystem& fs = platform::systemFileSystem();
   const std::string base = dir + "/" + (name.empty() ? kindFileName(kind) : name);

@@ -42,6 +42,9 @@ using Files = std::map<std::string, std::string>;
 Files readFiles(const std::string& dir);
 void writeFiles(const std::string& dir, const Files& files);
 std::vector<std::string> fileNames(const std::string& dir);
+// The three files as the program leaves them after a normal run with variant 0, made once by the
+// drill program itself ("init").
+const Files& startFiles();
 
 // Which variant of drill_data.h the file of `kind` in `dir` holds, read the way the program reads
 // it at start-up (load the list, read the setup, read the font); -1 with *why when the read fails,
