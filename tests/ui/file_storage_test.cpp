@@ -176,33 +176,33 @@ class FileStorageTest : public QObject {
     QCOMPARE(first.log,
              (QStringList{"box:Setup file missing.", "SETUPSCREEN", "ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
 
+    QStringList shown;  // what the setup window of the next run shows
     Run normal;
-    normal.go(disk(), {press("okButton"), [](QWidget* table) { pressLater(table, "addButton"); },
-                       [](QWidget* form) {
-                         type(form, "messageText", QStringLiteral("HI"));
-                         type(form, "scriptName", QStringLiteral("HI.CFG"));
-                         type(form, "messageChar", QStringLiteral("0"));  // the setup's character
-                         testing::clickButton(form, "okButton");
-                       },
-                       [](QWidget* table) {
-                         testing::clickButton(table, "generateButton");
-                         pressLater(table, "setupButton");
-                       },
-                       [&](QWidget* setup) {
-                         QCOMPARE(setup->findChild<QLineEdit*>(QStringLiteral("scriptDirectory"))->text(),
-                                  scripts + QStringLiteral("\\"));
-                         for (const auto& [name, shown] :
-                              {std::pair{"nameLength", "7"}, {"messageChar", "42"}, {"maxLines", "60"}}) {
-                           QCOMPARE(setup->findChild<QAbstractSpinBox*>(QLatin1String(name))->text(),
-                                    QLatin1String(shown));
-                         }
-                         testing::clickButton(setup, "cancelButton");
-                       },
-                       press("quitButton")});
+    normal.go(disk(),
+              {press("okButton"), [](QWidget* table) { pressLater(table, "addButton"); },
+               [](QWidget* form) {
+                 type(form, "messageText", QStringLiteral("HI"));
+                 type(form, "scriptName", QStringLiteral("HI.CFG"));
+                 type(form, "messageChar", QStringLiteral("0"));  // the setup's character
+                 testing::clickButton(form, "okButton");
+               },
+               [](QWidget* table) {
+                 testing::clickButton(table, "generateButton");
+                 pressLater(table, "setupButton");
+               },
+               [&](QWidget* setup) {
+                 shown.append(setup->findChild<QLineEdit*>(QStringLiteral("scriptDirectory"))->text());
+                 for (const char* name : {"nameLength", "messageChar", "maxLines"})
+                   shown.append(setup->findChild<QAbstractSpinBox*>(QLatin1String(name))->text());
+                 testing::clickButton(setup, "cancelButton");
+               },
+               press("quitButton")});
     QCOMPARE(normal.log,
              (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "UPDATEMESSAGESCREEN", "MESSAGETABLESCREEN",
                           "box:Message Script Saved.", "SETUPSCREEN", "MESSAGETABLESCREEN"}));
-    QVERIFY(normal.box(QStringLiteral("Message Script Saved."))->icon == PromptIcon::kInformation);
+    QCOMPARE(shown, (QStringList{scripts + QStringLiteral("\\"), "7", "42", "60"}));
+    const MessageBoxRequest* saved = normal.box(QStringLiteral("Message Script Saved."));
+    QVERIFY(saved && saved->icon == PromptIcon::kInformation);
     const QByteArray script = contents(QDir(scripts).filePath(QStringLiteral("HI.CFG")));
     QVERIFY(script.startsWith("SAY \""));
     QVERIFY(script.contains('*') && !script.contains('\x0B'));
@@ -286,9 +286,10 @@ class FileStorageTest : public QObject {
     QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "box:Message file not read.", "MESSAGETABLESCREEN",
                                    "UPDATEMESSAGESCREEN", "MESSAGETABLESCREEN", "box:Message file kept."}));
     const MessageBoxRequest* notRead = run.box(QStringLiteral("Message file not read."));
+    const MessageBoxRequest* kept = run.box(QStringLiteral("Message file kept."));
+    QVERIFY(notRead && kept);
     QVERIFY(notRead->icon == PromptIcon::kWarning);
     QVERIFY2(notRead->text.contains(dir_->filePath(QStringLiteral("VORKA.TPS"))), qPrintable(notRead->text));
-    const MessageBoxRequest* kept = run.box(QStringLiteral("Message file kept."));
     QVERIFY(kept->icon == PromptIcon::kWarning);
     QVERIFY2(kept->text.contains(dir_->filePath(QStringLiteral("VORKA-1.TPS"))), qPrintable(kept->text));
 
@@ -331,7 +332,7 @@ class FileStorageTest : public QObject {
     for (const auto& [caption, file] :
          {std::pair{"Setup file not saved.", "SETUP.TPS"}, {"Message file not saved.", "VORKA.TPS"}}) {
       const MessageBoxRequest* box = run.box(QLatin1String(caption));
-      QVERIFY(box->icon == PromptIcon::kWarning);
+      QVERIFY(box && box->icon == PromptIcon::kWarning);
       QVERIFY2(box->text.contains(dir_->filePath(QLatin1String(file))) && box->text.contains(diskFull),
                qPrintable(box->text));
     }
