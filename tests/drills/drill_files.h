@@ -48,7 +48,7 @@ const Files& startFiles();
 
 // Which variant of drill_data.h the file of `kind` in `dir` holds, read the way the program reads
 // it at start-up (load the list, read the setup, read the font); -1 with *why when the read fails,
-// carries a notice, or finds neither variant 0 nor 1 (for messages: 0 to 3). `name` overrides the
+// carries a notice, or finds no variant (0 to 3; a font 0 or 1). `name` overrides the
 // file name (for the files saved beside).
 int storedVariant(const std::string& dir, Kind kind, std::string* why, const std::string& name = "");
 
