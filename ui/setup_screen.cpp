@@ -89,7 +89,8 @@ SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, 
 
 records::FixedText<64> SetupScreen::withTrailingBackslash(const records::FixedText<64>& directory) {
   const std::string_view clipped = directory.clipped();
-  if (!clipped.empty() && clipped.back() == '\\') return directory;
+  // On Linux a forward slash separates directories as well: "/home/q/id1/" already ends in one.
+  if (!clipped.empty() && (clipped.back() == '\\' || clipped.back() == '/')) return directory;
   return records::FixedText<64>(std::string(clipped) + '\\');
 }
 

@@ -21,7 +21,7 @@ class SetupScreen : public DialogScreen {
   SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, records::SetupRecord& cfg);
 
   // The script directory as OK stores it: `directory` without its trailing spaces, followed by a
-  // backslash unless it already ends in one, cut to the field's 64 characters.
+  // backslash unless it already ends in a backslash or a slash, cut to the field's 64 characters.
   static records::FixedText<64> withTrailingBackslash(const records::FixedText<64>& directory);
 
  private:

@@ -86,6 +86,10 @@ class SetupScreenTest : public QObject {
                               << "D:\\QUAKE\\ID1\\";
     QTest::newRow("already there") << "D:\\QUAKE\\ID1\\"
                                    << "D:\\QUAKE\\ID1\\";
+    QTest::newRow("a Linux directory ending in a slash") << "/home/q/id1/"
+                                                         << "/home/q/id1/";
+    QTest::newRow("a Linux directory without one") << "/home/q/id1"
+                                                   << "/home/q/id1\\";
     QTest::newRow("empty") << ""
                            << "\\";
     QTest::newRow("trailing spaces dropped first") << "E:\\Q  "
