@@ -7,7 +7,6 @@
 // figure, a VORKA.TPS of 32767 messages written by vorka-cli import; the About box is closed with
 // its default button (a Return key sent to it) and the table's window mapping ends that run, when
 // the program's peak resident size (VmHWM) is read.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 40;  // process starts per figure
+constexpr int kRuns = 40;  // process starts per figure, by default
 constexpr auto kWindowTimeout = std::chrono::seconds(20);
 
 [[noreturn]] void fail(const std::string& what) {
@@ -237,22 +236,6 @@ std::optional<Sample> startOnce(const std::vector<std::string>& program, const f
   return s;
 }
 
-void BM_Start(benchmark::State& state, const char* figure, std::vector<std::string> program,
-              const fs::path* dir, bool toTable) {
-  for (auto _ : state) {
-    const std::optional<Sample> s = startOnce(program, *dir, toTable);
-    if (!s) {
-      state.SkipWithError("no window was shown");
-      break;
-    }
-    state.SetIterationTime(s->ms / 1000.0);
-    samples[figure].push_back(*s);
-  }
-  long peak = 0;
-  for (const Sample& s : samples[figure]) peak = std::max(peak, s.peakKb);
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : (v[v.size() / 2] + v[(v.size() - 1) / 2]) / 2;
@@ -260,7 +243,6 @@ double median(std::vector<double> v) {
 
 // The figures, each with its program and its directory; `toTable` runs on past the About box.
 struct Figure {
-  const char* name;
   const char* key;
   const char* label;
   std::vector<std::string> program;
@@ -270,30 +252,15 @@ struct Figure {
 
 const std::vector<Figure>& figures() {
   static const std::vector<Figure> all = {
-      {"Start/bare_qt_window", "bare", "bare Qt window, empty", {BARE_PROGRAM}, &setupDir, false},
-      {"Start/bare_qt_window_with_text",
-       "text",
-       "bare Qt window with one line of text",
-       {BARE_PROGRAM, "--text"},
-       &setupDir,
-       false},
-      {"Start/vorka_about_box",
-       "about",
-       "vorka, setup present: the About box",
-       {VORKA_PROGRAM},
-       &setupDir,
-       false},
-      {"Start/vorka_message_table_32767",
-       "table",
-       "vorka, 32767 messages: the message table",
-       {VORKA_PROGRAM},
-       &fullDir,
-       true},
+      {"bare", "bare Qt window, empty", {BARE_PROGRAM}, &setupDir, false},
+      {"text", "bare Qt window with one line of text", {BARE_PROGRAM, "--text"}, &setupDir, false},
+      {"about", "vorka, setup present: the About box", {VORKA_PROGRAM}, &setupDir, false},
+      {"table", "vorka, 32767 messages: the message table", {VORKA_PROGRAM}, &fullDir, true},
   };
   return all;
 }
 
-void printSummary() {
+void printSummary(int runs) {
   auto ms = [](const std::string& key) {
     std::vector<double> v;
     for (const Sample& s : samples[key]) v.push_back(s.ms);
@@ -301,37 +268,43 @@ void printSummary() {
   };
   const double bare = ms("bare"), text = ms("text");
   std::printf(
-      "\nStart-up to the first window shown (%d runs each, median), peak resident memory, and the ratios\n"
-      "to the bare window, empty and with one line of text\n",
-      kRuns);
+      "Start-up to the first window shown (%d runs each, interleaved; median, fastest), peak resident\n"
+      "memory, and the median's ratio to the bare window, empty and with one line of text\n",
+      runs);
   for (const Figure& f : figures()) {
     long peak = 0;
-    for (const Sample& s : samples[f.key]) peak = std::max(peak, s.peakKb);
+    double fastest = 1e300;
+    for (const Sample& s : samples[f.key]) {
+      peak = std::max(peak, s.peakKb);
+      fastest = std::min(fastest, s.ms);
+    }
     const double t = ms(f.key);
-    std::printf("  %-44s %8.1f ms  %6.1f MiB  %5.2f x empty  %5.2f x text\n", f.label, t,
+    std::printf("  %-42s %7.1f ms %7.1f ms %6.1f MiB  %5.2f x empty  %5.2f x text\n", f.label, t, fastest,
                 static_cast<double>(peak) / 1024.0, t / bare, t / text);
   }
 }
 
 }  // namespace
 
+// The figures are not run by the benchmark library's runner, which takes one figure after the
+// other: here each round starts every program once, so that whatever else loads the machine falls
+// on all figures alike. Usage: startup_bench [RUNS] (default 40).
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRuns;
   const fs::path root = fs::temp_directory_path() / ("vorka-startup-" + std::to_string(::getpid()));
   writeDataDirectories(root);
   server = new XServer;
   // One start of each program first, so that every figure is taken with its files in the page cache.
   (void)startOnce({BARE_PROGRAM, "--text"}, setupDir, false);
   (void)startOnce({VORKA_PROGRAM}, fullDir, true);
-  for (const Figure& f : figures()) {
-    benchmark::RegisterBenchmark(f.name, BM_Start, f.key, f.program, f.dir, f.toTable)
-        ->UseManualTime()
-        ->Iterations(kRuns)
-        ->Unit(benchmark::kMillisecond);
+  for (int round = 0; round < runs; ++round) {
+    for (const Figure& f : figures()) {
+      const std::optional<Sample> s = startOnce(f.program, *f.dir, f.toTable);
+      if (!s) fail(std::string(f.label) + ": no window was shown");
+      samples[f.key].push_back(*s);
+    }
   }
-  benchmark::RunSpecifiedBenchmarks();
-  printSummary();
-  benchmark::Shutdown();
+  printSummary(runs);
   delete server;
   fs::remove_all(root);
   return 0;
