@@ -1,5 +1,7 @@
 #include "tps/compression.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "tps/corruption.h"
@@ -33,30 +35,89 @@ void putCount(Bytes* out, std::size_t value) {
   out->push_back(static_cast<std::uint8_t>(value));
 }
 
+namespace {
+
+// Eight bytes at `p` as a little-endian word (byte k in bits 8k..8k+7).
+std::uint64_t loadLittle64(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (int k = 7; k >= 0; --k) word = (word << 8) | p[k];
+  }
+  return word;
+}
+
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// Bit 7 of byte k is set exactly when byte k of `x` is zero.
+std::uint64_t zeroBytes(std::uint64_t x) {
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The first position j in [from, n - 4] at which four equal bytes begin, or n when there is
+// none. Eight bytes at a time: bit 7 of byte k of `same` says in[j+k] == in[j+k+1], and three
+// such neighbours in a row make a run of four.
+std::size_t findRunOfFour(ByteSpan in, std::size_t from) {
+  const std::size_t n = in.size();
+  const std::uint8_t* data = in.data();
+  std::size_t j = from;
+  while (j + 9 <= n) {
+    const std::uint64_t same = zeroBytes(loadLittle64(data + j) ^ loadLittle64(data + j + 1));
+    const std::uint64_t four = same & (same >> 8) & (same >> 16);  // valid for bytes 0..5
+    const std::uint64_t hit = four & 0x0000808080808080ull;
+    if (hit != 0) return j + static_cast<std::size_t>(std::countr_zero(hit)) / 8;
+    j += 6;
+  }
+  for (; j + 4 <= n; ++j) {
+    if (data[j] == data[j + 1] && data[j] == data[j + 2] && data[j] == data[j + 3]) return j;
+  }
+  return n;
+}
+
+// The length of the run of bytes equal to in[i] that starts at i.
+std::size_t runLength(ByteSpan in, std::size_t i) {
+  const std::size_t n = in.size();
+  const std::uint8_t* data = in.data();
+  const std::uint64_t pattern = 0x0101010101010101ull * data[i];
+  std::size_t end = i + 1;
+  while (end + 8 <= n) {
+    const std::uint64_t differ = loadLittle64(data + end) ^ pattern;
+    if (differ != 0) return end + static_cast<std::size_t>(std::countr_zero(differ)) / 8 - i;
+    end += 8;
+  }
+  while (end < n && data[end] == data[i]) ++end;
+  return end - i;
+}
+
+void appendBytes(Bytes* out, ByteSpan in, std::size_t from, std::size_t to) {
+  out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(from),
+              in.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+}  // namespace
+
+// Runs shorter than four stay literal, so the stream's segments start exactly at the runs of four
+// or more: each is found with a word-wide scan instead of walking the literals byte by byte. A
+// run of four always begins a maximal run, because a scan starts just after the previous run.
 bool compress(ByteSpan in, Bytes* out) {
   out->clear();
   const std::size_t n = in.size();
   std::size_t p = 0;
-  bool gain = false;
-  for (std::size_t i = 0; i < n;) {
-    std::size_t r = 1;
-    while (i + r < n && in[i + r] == in[i]) ++r;
-    if (r >= 4) {
-      putCount(out, i - p + 1);
-      out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(p),
-                  in.begin() + static_cast<std::ptrdiff_t>(i + 1));
-      putCount(out, r - 1);
-      p = i + r;
-      gain = true;
-    }
-    i += r;
-  }
-  if (!gain) {
-    out->clear();
-    return false;
+  std::size_t i = findRunOfFour(in, 0);
+  if (i == n) return false;
+  // Each segment costs at most one byte more than the input it covers.
+  out->reserve(n + n / 4 + 16);
+  while (i < n) {
+    const std::size_t r = runLength(in, i);
+    putCount(out, i - p + 1);
+    appendBytes(out, in, p, i + 1);
+    putCount(out, r - 1);
+    p = i + r;
+    i = findRunOfFour(in, p);
   }
   putCount(out, n - p);
-  out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(p), in.end());
+  appendBytes(out, in, p, n);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tps/page.h"
 
+#include <algorithm>
+
 #include "tps/compression.h"
 #include "tps/corruption.h"
 #include "tps/format.h"
@@ -27,19 +29,27 @@ int encodePage(const Page& page, EncodedPage* out) {
   }
   const std::size_t count = page.records.size();
   const std::size_t head = pageHeadLength(page.level, count);
-  Bytes area;
-  encodeRecordArea(page.records, &area);
-  const std::size_t fullSize = head + area.size();
+  // One buffer for the whole page: the head's room, the record area after it, then the filler.
+  // The kept estimate bounds FullSize, so the buffer rarely grows.
+  Bytes image;
+  image.reserve(
+      roundUpToBlock(std::max<std::size_t>(head, std::min<std::size_t>(page.sizeEstimate, 0xFFFF))));
+  image.resize(head);
+  encodeRecordArea(page.records, &image);
+  const std::size_t fullSize = image.size();
   if (fullSize > page.sizeEstimate) return kEncodedAboveEstimate;
   Bytes packed;
-  const bool compressed =
-      compress(area, &packed) && roundUpToBlock(head + packed.size()) < roundUpToBlock(fullSize);
-  const ByteSpan body = compressed ? ByteSpan(packed) : ByteSpan(area);
-  const std::size_t storedSize = head + body.size();
+  const bool compressed = compress(ByteSpan(image).subspan(head), &packed) &&
+                          roundUpToBlock(head + packed.size()) < roundUpToBlock(fullSize);
+  if (compressed) {
+    std::copy(packed.begin(), packed.end(), image.begin() + static_cast<std::ptrdiff_t>(head));
+    image.resize(head + packed.size());
+  }
+  const std::size_t storedSize = image.size();
   if (storedSize > kMaxPageSize) return kEncodedTooLarge;
 
   const std::size_t classSize = roundUpToBlock(storedSize);
-  Bytes image(classSize, kFillerByte);
+  image.resize(classSize, kFillerByte);
   putLittle32(image.data() + kPageOffsetField,
               page.number >= 0 ? static_cast<std::uint32_t>(
                                      kHeaderSize + kBlockSize * static_cast<std::uint64_t>(page.number))
@@ -55,7 +65,6 @@ int encodePage(const Page& page, EncodedPage* out) {
                   static_cast<std::uint32_t>(page.children[i]));
     }
   }
-  std::copy(body.begin(), body.end(), image.begin() + static_cast<std::ptrdiff_t>(head));
   out->image = std::move(image);
   out->storedSize = static_cast<std::uint16_t>(storedSize);
   out->fullSize = static_cast<std::uint16_t>(fullSize);

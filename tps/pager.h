@@ -151,6 +151,9 @@ class Pager {
   // whose leaf of its own would still pass 15094 (above 15076 bytes) ends in the split's
   // consistency failure 1364.
   [[nodiscard]] int insertRecord(const Record& record);
+  // The same, taking the record's bytes instead of copying them (the record is left empty on
+  // success, unchanged on a failure found before the insertion).
+  [[nodiscard]] int insertRecord(Record&& record);
 
   // Removes the record whose key equals `key` and gives it in *removed (may be null). The
   // consistency failure 780 when no such record exists; the empty record cannot be removed

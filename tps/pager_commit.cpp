@@ -191,13 +191,20 @@ int Pager::commitLocked() {
   // per page.
   std::sort(inPlace.begin(), inPlace.end(),
             [](const Waiting& a, const Waiting& b) { return a.offset < b.offset; });
+  Bytes run;
   for (std::size_t i = 0; i < inPlace.size();) {
-    Bytes run(inPlace[i].image->begin(), inPlace[i].image->end());
+    std::uint64_t end = inPlace[i].offset + inPlace[i].image->size();
     std::size_t j = i + 1;
-    for (; j < inPlace.size() && inPlace[j].offset == inPlace[i].offset + run.size(); ++j) {
-      run.insert(run.end(), inPlace[j].image->begin(), inPlace[j].image->end());
+    for (; j < inPlace.size() && inPlace[j].offset == end; ++j) end += inPlace[j].image->size();
+    if (j == i + 1) {
+      if (const int rc = writeAll(inPlace[i].offset, *inPlace[i].image)) return failEarly(rc);
+    } else {
+      run.clear();
+      run.reserve(static_cast<std::size_t>(end - inPlace[i].offset));
+      for (std::size_t k = i; k < j; ++k)
+        run.insert(run.end(), inPlace[k].image->begin(), inPlace[k].image->end());
+      if (const int rc = writeAll(inPlace[i].offset, run)) return failEarly(rc);
     }
-    if (const int rc = writeAll(inPlace[i].offset, run)) return failEarly(rc);
     i = j;
   }
   // 7. The log's page copies and, as its last entry, the new header, in one write.

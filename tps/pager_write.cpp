@@ -181,6 +181,10 @@ int Pager::descendTo(ByteSpan key, std::uint8_t level, std::vector<Step>* path) 
 }
 
 int Pager::insertRecord(const Record& record) {
+  return insertRecord(Record(record));
+}
+
+int Pager::insertRecord(Record&& record) {
   if (const int rc = checkChange()) return rc;
   if (record.length() > kMaxRecordLength || record.keyLength > record.length()) {
     return corrupt(kRecordTooLong);
@@ -212,10 +216,12 @@ int Pager::insertRecord(const Record& record) {
     hintUpper_ = path.back().upper;
   }
   clearReadHint();
-  const auto at = static_cast<std::size_t>(lastAtOrBelow(*leaf, key) + 1);
+  // An addition in increasing order goes after the leaf's last record: no search needed.
+  const bool appends = !leaf->records.empty() && compareKeys(leaf->records.back().key(), key) < 0;
+  const auto at = appends ? leaf->records.size() : static_cast<std::size_t>(lastAtOrBelow(*leaf, key) + 1);
   if (at > 0 && compareKeys(leaf->records[at - 1].key(), key) == 0) return consistency(kDuplicateKey);
-  leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(at), record);
   leaf->sizeEstimate += recordCost(*leaf, record);
+  leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
   if (needsSplit(*leaf)) {
     clearHint();
     return splitIfNeeded(leaf->number);

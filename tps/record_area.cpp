@@ -36,27 +36,27 @@ std::size_t encodedRecordAreaSize(std::span<const Record> records) {
 }
 
 void encodeRecordArea(std::span<const Record> records, Bytes* out) {
-  out->reserve(out->size() + encodedRecordAreaSize(records));
   const Record* previous = nullptr;
   for (const Record& record : records) {
     const bool first = previous == nullptr;
     const std::size_t s = first ? 0 : sharedPrefix(*previous, record);
-    std::uint8_t flag = static_cast<std::uint8_t>(s);
     const bool lengthDiffers = first || record.length() != previous->length();
     const bool keyDiffers = first || record.keyLength != previous->keyLength;
-    if (lengthDiffers) flag |= kLengthFollows;
-    if (keyDiffers) flag |= kKeyLengthFollows;
-    out->push_back(flag);
-    std::uint8_t field[2];
+    // Grow once per record, then write in place: flag, the lengths that differ, the tail.
+    const std::size_t at = out->size();
+    out->resize(at + 1 + (lengthDiffers ? 2 : 0) + (keyDiffers ? 2 : 0) + record.length() - s);
+    std::uint8_t* cursor = out->data() + at;
+    *cursor++ = static_cast<std::uint8_t>(s | (lengthDiffers ? kLengthFollows : 0) |
+                                          (keyDiffers ? kKeyLengthFollows : 0));
     if (lengthDiffers) {
-      putLittle16(field, static_cast<std::uint16_t>(record.length()));
-      out->insert(out->end(), field, field + 2);
+      putLittle16(cursor, static_cast<std::uint16_t>(record.length()));
+      cursor += 2;
     }
     if (keyDiffers) {
-      putLittle16(field, record.keyLength);
-      out->insert(out->end(), field, field + 2);
+      putLittle16(cursor, record.keyLength);
+      cursor += 2;
     }
-    out->insert(out->end(), record.bytes.begin() + static_cast<std::ptrdiff_t>(s), record.bytes.end());
+    std::copy(record.bytes.begin() + static_cast<std::ptrdiff_t>(s), record.bytes.end(), cursor);
     previous = &record;
   }
 }

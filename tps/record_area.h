@@ -17,7 +17,8 @@
 
 namespace vorka::tps {
 
-// Encodes `records` (in page order) and appends the area to *out.
+// Encodes `records` (in page order) and appends the area to *out, in one pass; a caller that
+// knows a bound of the size (a page's estimate) reserves it.
 void encodeRecordArea(std::span<const Record> records, Bytes* out);
 
 // The exact encoded size of `records`, without building it.

@@ -395,13 +395,22 @@ int TpsFile::addRecord() {
   if (int code = pagerResult(pager_->issueNumber(&number)); code != kOk) return code;
   const KeyedTable keyed{*store_, *statistics_, table_, declaration_, collation_};
   if (int code = addKeyEntries(keyed, buffer_, number); code != kOk) return tableResult(code);
-  const Record data = makeRecord(dataKey(table_, number), buffer_);
-  if (int code = pagerResult(pager_->insertRecord(data)); code != kOk) return code;
+  // The data record is built in place (key, then the buffer) and handed over without a copy.
+  std::uint8_t key[kDataKeyLength];
+  putBig32(key, table_);
+  key[4] = kDataKind;
+  putBig32(key + 5, number);
+  Record data;
+  data.bytes.resize(kDataKeyLength + buffer_.size());
+  std::copy(std::begin(key), std::end(key), data.bytes.begin());
+  std::copy(buffer_.begin(), buffer_.end(), data.bytes.begin() + kDataKeyLength);
+  data.keyLength = kDataKeyLength;
+  if (int code = pagerResult(pager_->insertRecord(std::move(data))); code != kOk) return code;
   Statistics* statistics = nullptr;
   if (int code = statistics_->get(kStatisticsOfData, &statistics); code != kOk) {
     if (code == kAccessDenied) {
       // The table lost its statistics (removed by another process): take the addition back.
-      code = pagerResult(pager_->removeRecord(data.key(), nullptr));
+      code = pagerResult(pager_->removeRecord(key, nullptr));
       if (code == kOk) code = tableResult(removeKeyEntries(keyed, buffer_, number));
       if (code == kOk) code = fail(kAccessDenied);
       return code;
@@ -449,7 +458,8 @@ int TpsFile::commitNow() {
   if (code != kOk) return pagerResult(code);
   if (newDirectoryEntry_) {
     const std::size_t slash = resolved_.path.find_last_of('/');
-    const std::string directory = slash == 0 || slash == std::string::npos ? "/" : resolved_.path.substr(0, slash);
+    const std::string directory =
+        slash == 0 || slash == std::string::npos ? "/" : resolved_.path.substr(0, slash);
     if (int synced = fs_.syncDirectory(directory); synced != kOk) return fail(synced);
     newDirectoryEntry_ = false;
   }

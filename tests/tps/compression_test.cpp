@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tps/corruption.h"
 
 namespace vorka::tps {
@@ -41,6 +43,52 @@ TEST(Compression, CompressesToTheFormatsBytes) {
     Bytes back;
     ASSERT_EQ(decompress(out, c.input.size(), &back), 0) << c.name;
     EXPECT_EQ(back, c.input) << c.name;
+  }
+}
+
+// The compression algorithm step by step, one byte at a time: the yardstick for the compressor,
+// which scans a word at a time.
+bool compressByteByByte(ByteSpan in, Bytes* out) {
+  out->clear();
+  std::size_t p = 0;
+  for (std::size_t i = 0; i < in.size();) {
+    std::size_t r = 1;
+    while (i + r < in.size() && in[i + r] == in[i]) ++r;
+    if (r >= 4) {
+      putCount(out, i - p + 1);
+      out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(p),
+                  in.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      putCount(out, r - 1);
+      p = i + r;
+    }
+    i += r;
+  }
+  if (p == 0) {
+    out->clear();
+    return false;
+  }
+  putCount(out, in.size() - p);
+  out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(p), in.end());
+  return true;
+}
+
+TEST(Compression, MatchesTheByteByByteAlgorithmOnRandomInputs) {
+  // Runs of 1 to 9 equal bytes from a small alphabet, so that runs of three, four and more fall
+  // at every position of a word and at the very end of the input.
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    Bytes input;
+    const std::size_t length = random() % 300;
+    while (input.size() < length) {
+      const auto byte = static_cast<std::uint8_t>(random() % 3);
+      input.insert(input.end(), 1 + random() % 9, byte);
+    }
+    input.resize(length);
+    Bytes expected;
+    const bool gain = compressByteByByte(input, &expected);
+    Bytes out;
+    ASSERT_EQ(compress(input, &out), gain) << "round " << round;
+    ASSERT_EQ(out, expected) << "round " << round;
   }
 }
 
