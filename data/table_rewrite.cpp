@@ -21,15 +21,17 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
   *file = resolved.path;
   tps::TpsFile tps(fs, name, declaration);
   if (int code = tps.createForRewrite(); code != kOk) return code;
-  int code = kOk;
   for (const std::vector<std::uint8_t>& image : images) {
-    if (code != kOk) break;
     std::span<std::uint8_t> buffer = tps.buffer();
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{' '});
     std::copy_n(image.begin(), std::min(image.size(), buffer.size()), buffer.begin());
-    code = tps.add();
+    if (int code = tps.add(); code != kOk) {
+      // CLOSE would commit the re-creation and the records added so far: end the batch unwritten.
+      (void)tps.abandon();
+      return code;
+    }
   }
-  if (code == kOk) code = tps.flush();
+  const int code = tps.flush();
   const int closed = tps.close();
   return code != kOk ? code : closed;
 }

@@ -17,7 +17,8 @@ namespace vorka::data {
 // The table of the TPS file `name` := exactly `images` (each of the declared record length), in
 // order, as one commit: the table re-created (the file made when missing; its other tables and its
 // record numbering kept), one ADD per image, FLUSH, CLOSE. Every step is checked: the first failure
-// ends the rewrite and its code is returned, and the file keeps its old table. *file is set to the
+// ends the rewrite and its code is returned, and the file keeps its old table (a failed ADD
+// abandons the batch, so nothing of it is committed). *file is set to the
 // file's full path (or the name, when it cannot be resolved).
 [[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,
                                const tps::Declaration& declaration,

@@ -253,6 +253,14 @@ int TpsFile::close() {
   return code != kOk ? code : succeed();
 }
 
+int TpsFile::abandon() {
+  if (!isOpen()) return fail(kFileNotOpen);
+  dropChanges();
+  release();
+  status_ = 0;
+  return succeed();
+}
+
 int TpsFile::set() {
   if (!isOpen()) return fail(kFileNotOpen);
   if (status_ != 0) return corrupt(status_);

@@ -100,6 +100,14 @@ class TpsFile {
   // Ends stream mode (and a rewrite batch) and commits everything pending.
   [[nodiscard]] int flush();
 
+  // Ends the file object's use WITHOUT committing: every change since the last commit is dropped
+  // (for a rewrite batch that is the whole batch: the re-creation and every ADD), nothing is
+  // written, forced or cut, and the object is closed, with a remembered corruption cleared as by
+  // CLOSE. The file keeps its last committed state; a file that the batch itself created stays at
+  // length 0, which OPEN reports as missing (2). Use it when an ADD of a batch fails (40, 5), so
+  // that the batch's other changes are not committed by CLOSE. 37 when not open.
+  [[nodiscard]] int abandon();
+
   // CREATE: resolves the name, opens the file for reading and writing denying write to others
   // (creating it when missing; an existing file is neither emptied nor rebuilt), creates the
   // table anew (the old table of that name and all its records removed, a new table number
@@ -116,7 +124,8 @@ class TpsFile {
   // happens at FLUSH or CLOSE. So a caller rewriting a whole table (the re-creation and every
   // ADD) leaves the file, after any crash or failure, holding the old table or the new one,
   // never a part of either. Results as create(); on a failure the object is closed and nothing
-  // is written. Use: createForRewrite(); add() per record; flush(); close().
+  // is written. Use: createForRewrite(); add() per record; flush(); close(), or abandon() when an
+  // add() fails (CLOSE would commit the records added before it).
   [[nodiscard]] int createForRewrite();
 
   // ADD: adds the record buffer as a new data record with a new record number: the key entries

@@ -142,6 +142,64 @@ TEST_F(TpsWriteTest, DuplicateKeyLeavesNeitherDataNorEntries) {
   EXPECT_THAT(violations(fs, "/UNIQUE.FNT"), IsEmpty());
 }
 
+TEST_F(TpsWriteTest, AbandonedRewriteBatchWritesNothingAndKeepsTheOldTable) {
+  Declaration unique = fontDeclaration();
+  unique.keys[0].flags = kKeyCaseInsensitive;
+  const std::vector<Bytes> old = letterImages("abc");
+  ASSERT_EQ(testing::rewriteTable(fs, "UNIQUE.FNT", unique, old), kOk);
+  const std::string before = bytes("/UNIQUE.FNT");
+
+  // The batch re-created the table and added two letters before the third was refused: none of
+  // it may reach the file, not a single write, force or cut.
+  platform::FaultInjectingFileSystem counting(fs);
+  TpsFile file(counting, "UNIQUE.FNT", unique);
+  ASSERT_EQ(file.createForRewrite(), kOk);
+  const std::vector<Bytes> batch = letterImages("xyX");
+  ASSERT_EQ(add(file, batch[0]), kOk);
+  ASSERT_EQ(add(file, batch[1]), kOk);
+  ASSERT_EQ(add(file, batch[2]), kCreatesDuplicateKey);
+  EXPECT_EQ(file.abandon(), kOk);
+  for (platform::Call call : {platform::Call::kWrite, platform::Call::kSync, platform::Call::kTruncate}) {
+    EXPECT_EQ(counting.count(call), 0u) << static_cast<int>(call);
+  }
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(file.close(), kFileNotOpen);
+  EXPECT_EQ(file.abandon(), kFileNotOpen);
+  EXPECT_EQ(bytes("/UNIQUE.FNT"), before);
+  EXPECT_EQ(readTable(fs, "UNIQUE.FNT", unique), old);
+  EXPECT_THAT(violations(fs, "/UNIQUE.FNT"), IsEmpty());
+
+  // The object can be used again, and a batch on a file it created leaves an empty file, missing
+  // to OPEN.
+  TpsFile fresh(fs, "FRESH", messageDeclaration());
+  ASSERT_EQ(fresh.createForRewrite(), kOk);
+  ASSERT_EQ(add(fresh, messageImages(1)[0]), kOk);
+  EXPECT_EQ(fresh.abandon(), kOk);
+  EXPECT_EQ(bytes("/FRESH.TPS").size(), 0u);
+  EXPECT_EQ(fresh.open(), kFileNotFound);
+  ASSERT_EQ(testing::rewriteTable(fs, "FRESH", messageDeclaration(), messageImages(2)), kOk);
+  EXPECT_EQ(readTable(fs, "FRESH", messageDeclaration()), messageImages(2));
+}
+
+TEST_F(TpsWriteTest, AbandonAfterAPolicyCommitDropsOnlyWhatCameSince) {
+  // In an ordinary stream batch the 40-page policy commits on the way; abandoning afterwards keeps
+  // what was committed and drops the rest.
+  TpsFile file(fs, "VORKA", messageDeclaration());
+  ASSERT_EQ(file.create(), kOk);
+  ASSERT_EQ(file.open(), kOk);
+  ASSERT_EQ(file.stream(), kOk);
+  const std::vector<Bytes> images = messageImages(600);
+  for (const Bytes& image : images) ASSERT_EQ(add(file, image), kOk);
+  ASSERT_EQ(file.abandon(), kOk);
+  const std::optional<std::vector<Bytes>> kept = readTable(fs, "VORKA", messageDeclaration());
+  ASSERT_TRUE(kept.has_value());
+  ASSERT_GT(kept->size(), 0u);
+  ASSERT_LT(kept->size(), images.size());
+  EXPECT_EQ(*kept,
+            std::vector<Bytes>(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(kept->size())));
+  EXPECT_THAT(violations(fs, "/VORKA.TPS", false), IsEmpty());
+}
+
 TEST_F(TpsWriteTest, StreamBatchLargerThanFortyPagesComesBackInOrder) {
   const std::vector<Bytes> images = messageImages(3000);
   TpsFile file(fs, "VORKA", messageDeclaration());
