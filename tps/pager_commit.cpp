@@ -32,6 +32,52 @@
 #include "tps/regions.h"
 
 namespace vorka::tps {
+namespace {
+
+// The most bytes that one gathered write carries: large enough that a commit costs a few writes,
+// small enough that the buffer stays in the cache and is not mapped afresh for every commit.
+constexpr std::size_t kGatherLimit = 256 * 1024;
+
+struct Piece {
+  std::uint64_t offset;
+  ByteSpan bytes;
+};
+
+// Writes `pieces` (in increasing offset order) through `write`: pieces that follow one another on
+// disk go out together, up to kGatherLimit bytes per write, through `buffer`; a piece on its own
+// goes out as it is. The bytes that reach each offset are the pieces' own. Returns the first
+// failing code.
+template <typename Write>
+int writeGathered(const std::vector<Piece>& pieces, Bytes& buffer, Write&& write) {
+  for (std::size_t i = 0; i < pieces.size();) {
+    std::uint64_t end = pieces[i].offset + pieces[i].bytes.size();
+    std::size_t size = pieces[i].bytes.size();
+    std::size_t j = i + 1;
+    for (; j < pieces.size() && pieces[j].offset == end && size + pieces[j].bytes.size() <= kGatherLimit;
+         ++j) {
+      end += pieces[j].bytes.size();
+      size += pieces[j].bytes.size();
+    }
+    int rc = kOk;
+    if (j == i + 1) {
+      rc = write(pieces[i].offset, pieces[i].bytes);
+    } else {
+      buffer.clear();
+      for (std::size_t k = i; k < j; ++k)
+        buffer.insert(buffer.end(), pieces[k].bytes.begin(), pieces[k].bytes.end());
+      rc = write(pieces[i].offset, ByteSpan(buffer));
+    }
+    if (rc != kOk) return rc;
+    i = j;
+  }
+  return kOk;
+}
+
+bool byOffset(const Piece& a, const Piece& b) {
+  return a.offset < b.offset;
+}
+
+}  // namespace
 
 int Pager::writeAll(std::uint64_t offset, ByteSpan bytes) {
   std::size_t done = 0;
@@ -154,13 +200,12 @@ int Pager::commitLocked() {
   header_.changes += 1;
 
   // 6.
-  struct Waiting {
-    std::uint64_t offset;
-    const Bytes* image;
-  };
-  std::vector<Waiting> waiting;  // pages in the log, for step 9
-  std::vector<Waiting> inPlace;  // pages at or above E0, written to their slots now
-  Bytes log;
+  std::vector<Piece> waiting;  // pages in the log, for step 9
+  std::vector<Piece> inPlace;  // pages at or above E0, written to their slots now
+  std::vector<Piece> log;      // the log's entries, from LogStart on
+  waiting.reserve(dirtyList_.size());
+  inPlace.reserve(dirtyList_.size());
+  log.reserve(dirtyList_.size() + 1);
   for (const std::shared_ptr<Page>& page : dirtyList_) {
     auto it = images.find(page.get());
     if (it == images.end()) {
@@ -181,40 +226,26 @@ int Pager::commitLocked() {
     setImageOffset(image, number);
     const std::uint64_t offset = pageOffset(number);
     if (offset < e0) {
-      log.insert(log.end(), image.begin(), image.end());
-      waiting.push_back({offset, &image});
+      log.push_back({logEnd, image});
+      logEnd += image.size();
+      waiting.push_back({offset, image});
     } else {
-      inPlace.push_back({offset, &image});
+      inPlace.push_back({offset, image});
     }
   }
-  // Pages in adjacent slots go out in one write: a commit costs a few large writes, not one
-  // per page.
-  std::sort(inPlace.begin(), inPlace.end(),
-            [](const Waiting& a, const Waiting& b) { return a.offset < b.offset; });
-  Bytes run;
-  for (std::size_t i = 0; i < inPlace.size();) {
-    std::uint64_t end = inPlace[i].offset + inPlace[i].image->size();
-    std::size_t j = i + 1;
-    for (; j < inPlace.size() && inPlace[j].offset == end; ++j) end += inPlace[j].image->size();
-    if (j == i + 1) {
-      if (const int rc = writeAll(inPlace[i].offset, *inPlace[i].image)) return failEarly(rc);
-    } else {
-      run.clear();
-      run.reserve(static_cast<std::size_t>(end - inPlace[i].offset));
-      for (std::size_t k = i; k < j; ++k)
-        run.insert(run.end(), inPlace[k].image->begin(), inPlace[k].image->end());
-      if (const int rc = writeAll(inPlace[i].offset, run)) return failEarly(rc);
-    }
-    i = j;
-  }
-  // 7. The log's page copies and, as its last entry, the new header, in one write.
-  logEnd += log.size() + kHeaderSize;
+  // Pages in adjacent slots go out together: a commit costs a few large writes, not one per page.
+  Bytes gathered;
+  auto write = [this](std::uint64_t offset, ByteSpan bytes) { return writeAll(offset, bytes); };
+  std::sort(inPlace.begin(), inPlace.end(), byOffset);
+  if (const int rc = writeGathered(inPlace, gathered, write)) return failEarly(rc);
+  // 7. The log's page copies and, as its last entry, the new header.
+  logEnd += kHeaderSize;
   if (logEnd > 0xFFFFFFFFull) return failEarly(consistency(kBadHeaderRegions));
   header_.logStart = static_cast<std::uint32_t>(logStart);
   header_.logEnd = static_cast<std::uint32_t>(logEnd);
   const Bytes newHeader = serializeHeader(header_);
-  log.insert(log.end(), newHeader.begin(), newHeader.end());
-  if (const int rc = writeAll(logStart, log)) return failEarly(rc);
+  log.push_back({logEnd - kHeaderSize, newHeader});
+  if (const int rc = writeGathered(log, gathered, write)) return failEarly(rc);
 
   // 8.
   if (const int rc = file_.sync()) return failEarly(rc);
@@ -224,11 +255,8 @@ int Pager::commitLocked() {
   if (const int rc = file_.sync()) return failLate(rc);
 
   // 9.
-  std::sort(waiting.begin(), waiting.end(),
-            [](const Waiting& a, const Waiting& b) { return a.offset < b.offset; });
-  for (const Waiting& w : waiting) {
-    if (const int rc = writeAll(w.offset, *w.image)) return failLate(rc);
-  }
+  std::sort(waiting.begin(), waiting.end(), byOffset);
+  if (const int rc = writeGathered(waiting, gathered, write)) return failLate(rc);
   if (const int rc = writeAll(0, newHeader)) return failLate(rc);
 
   // 10.
