@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/tps_bench_messages.h"
 #include "platform/file_system.h"
 #include "tests/support/tps_builder.h"
-#include "tests/support/tps_tables.h"
 #include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace {
 
-constexpr int kMessages = 32767;
-constexpr int kMessageSize = 286;
+using vorka::bench::kMessages;
+using vorka::bench::medianMilliseconds;
+using vorka::bench::messageImage;
 
 struct Fixture {
   std::string dir;
@@ -29,20 +30,6 @@ struct Fixture {
   std::string sqlitePath;
   std::vector<vorka::tps::Bytes> images;
 };
-
-vorka::tps::Bytes messageImage(int i) {
-  std::string text = "Message number " + std::to_string(i) + ": ";
-  for (int k = 0; k < i % 7; ++k) text += "frag the red team ";
-  vorka::tps::Bytes image = vorka::tps::testing::textImage(kMessageSize, text);
-  std::string script = "MSG" + std::to_string(i % 1000) + ".CFG";
-  std::copy(script.begin(), script.end(), image.begin() + 255);
-  const std::uint8_t numbers[] = {static_cast<std::uint8_t>(1 + i % 5), 3, 20, 1, 0, 11};
-  std::copy(std::begin(numbers), std::end(numbers), image.begin() + 267);
-  std::string font = "DEFFONT.FNT";
-  std::copy(font.begin(), font.end(), image.begin() + 273);
-  image[285] = 1;
-  return image;
-}
 
 void check(int rc, sqlite3* db, const char* what) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -119,7 +106,7 @@ int readSqlite(const Fixture& f) {
   check(sqlite3_open_v2(f.sqlitePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
   sqlite3_stmt* select = nullptr;
   check(sqlite3_prepare_v2(db, "SELECT * FROM messages ORDER BY rowid", -1, &select, nullptr), db, "prepare");
-  std::uint8_t image[kMessageSize];
+  std::uint8_t image[vorka::bench::kMessageSize];
   int count = 0;
   while (sqlite3_step(select) == SQLITE_ROW) {
     auto text = [&](int column, std::size_t offset, std::size_t width) {
@@ -158,20 +145,6 @@ void BM_SqliteOpenAndRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_SqliteOpenAndRead)->Unit(benchmark::kMillisecond);
-
-// The median time of `runs` calls, in milliseconds.
-template <typename F>
-double medianMilliseconds(F&& read, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    read();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 }  // namespace
 

@@ -16,34 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/tps_bench_messages.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
-#include "tests/support/tps_tables.h"
 #include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace {
 
-constexpr int kMessages = 32767;
-constexpr int kMessageSize = 286;
-
-std::vector<vorka::tps::Bytes> messageImages(int count) {
-  std::vector<vorka::tps::Bytes> images;
-  for (int i = 0; i < count; ++i) {
-    std::string text = "Message number " + std::to_string(i) + ": ";
-    for (int k = 0; k < i % 7; ++k) text += "frag the red team ";
-    vorka::tps::Bytes image = vorka::tps::testing::textImage(kMessageSize, text);
-    const std::string script = "MSG" + std::to_string(i % 1000) + ".CFG";
-    std::copy(script.begin(), script.end(), image.begin() + 255);
-    const std::uint8_t numbers[] = {static_cast<std::uint8_t>(1 + i % 5), 3, 20, 1, 0, 11};
-    std::copy(std::begin(numbers), std::end(numbers), image.begin() + 267);
-    const std::string font = "DEFFONT.FNT";
-    std::copy(font.begin(), font.end(), image.begin() + 273);
-    image[285] = 1;
-    images.push_back(image);
-  }
-  return images;
-}
+using vorka::bench::kMessages;
+using vorka::bench::medianMilliseconds;
+using vorka::bench::messageImages;
 
 std::string directory() {
   static const std::string dir = [] {
@@ -260,19 +243,6 @@ void BM_FloorOneWriteOneForce(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_FloorOneWriteOneForce)->Unit(benchmark::kMillisecond);
-
-template <typename F>
-double medianMilliseconds(F&& run, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 }  // namespace
 
