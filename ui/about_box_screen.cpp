@@ -45,8 +45,9 @@ AboutBoxScreen::AboutBoxScreen(QWidget* parent)
 }
 
 void AboutBoxScreen::afterLayout() {
-  // ABOUT_BMP is drawn for the window's proportions (4:3) and fitted to the window.
-  if (!picture_) return;
+  // ABOUT_BMP is drawn for the window's proportions (4:3) and fitted to the window. Scaled again
+  // only when the window's size changes, not at each of the constructor's placement passes.
+  if (!picture_ || picture_->pixmap().size() == picture_->size()) return;
   picture_->setPixmap(picture(QStringLiteral("ABOUT_BMP"))
                           .scaled(picture_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }

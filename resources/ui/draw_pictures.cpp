@@ -1,6 +1,8 @@
 // Draws the program's pictures from their text sources: the 58 character pictures of the Quake
 // character chart (charset.txt), the About picture (about.txt), the background and the icon
-// (icon.txt). Run at build time: draw_pictures <source dir> <output dir>.
+// (icon.txt). Run at build time: draw_pictures <source dir> <output dir>. Each picture is written
+// as NAME.png (installed with the program) and all of them as raw pixels into picture_data.cpp,
+// which the program is built with: it shows them without decoding an image file.
 #include <QColor>
 #include <QFile>
 #include <QHash>
@@ -11,6 +13,7 @@
 #include <QTextStream>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -30,8 +33,60 @@ QStringList readLines(const QString& path) {
   return lines;
 }
 
-bool save(const QImage& image, const QString& path) {
+// The pictures drawn so far, by name, in the order they were drawn.
+struct Picture {
+  QString name;
+  QImage image;
+};
+std::vector<Picture> drawn;
+
+bool save(const QImage& image, const QString& outDir, const QString& name) {
+  drawn.push_back({name, image});
+  const QString path = outDir + QLatin1Char('/') + name + QStringLiteral(".png");
   if (image.save(path, "PNG")) return true;
+  std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+// picture_data.cpp: every picture as 32-bit pixels, 0xAARRGGBB, row after row, in the format the
+// program's pixmaps are made from: opaque pictures as RGB32 (alpha always 0xff), the icons with
+// their transparency as ARGB32.
+bool writeSource(const QString& outDir) {
+  const QString path = outDir + QStringLiteral("/picture_data.cpp");
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  QTextStream out(&file);
+  out << "// Written by draw_pictures from resources/ui: the program's pictures as raw pixels.\n"
+         "#include \"ui/picture_data.h\"\n\n"
+         "namespace vorka::ui {\nnamespace {\n\n";
+  for (const Picture& picture : drawn) {
+    const bool alpha = picture.image.hasAlphaChannel();
+    const QImage image = picture.image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    out << "const std::uint32_t k" << picture.name << "[] = {";
+    int column = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = alpha ? row[x] : (row[x] | 0xff000000u);
+        out << (column++ % 8 == 0 ? "\n   " : "") << " 0x"
+            << QString::number(pixel, 16).rightJustified(8, QLatin1Char('0')) << ',';
+      }
+    }
+    out << "\n};\n\n";
+  }
+  out << "const PictureData kPictures[] = {\n";
+  for (const Picture& picture : drawn) {
+    out << "    {\"" << picture.name << "\", " << picture.image.width() << ", " << picture.image.height()
+        << ", " << (picture.image.hasAlphaChannel() ? "true" : "false") << ", k" << picture.name << "},\n";
+  }
+  out << "};\n\n}  // namespace\n\n"
+         "std::span<const PictureData> pictureData() {\n  return kPictures;\n}\n\n"
+         "}  // namespace vorka::ui\n";
+  out.flush();
+  if (out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError) return true;
   std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
   return false;
 }
@@ -84,7 +139,7 @@ bool drawCharset(const QString& sourceDir, const QString& outDir) {
           for (int dx = 0; dx < 2; ++dx) image.setPixelColor(2 * x + dx, 2 * y + dy, colour);
       }
     }
-    if (!save(image, outDir + QStringLiteral("/SMALL") + code + QStringLiteral("_BMP.png"))) return false;
+    if (!save(image, outDir, QStringLiteral("SMALL") + code + QStringLiteral("_BMP"))) return false;
     ++count;
   }
   return count == 58;
@@ -168,7 +223,7 @@ bool drawAbout(const QString& sourceDir, const QString& outDir) {
     left += (width + 1) * cell;
   }
   painter.end();
-  return save(image, outDir + QStringLiteral("/ABOUT_BMP.png"));
+  return save(image, outDir, QStringLiteral("ABOUT_BMP"));
 }
 
 bool drawIcon(const QString& sourceDir, const QString& outDir) {
@@ -192,7 +247,7 @@ bool drawIcon(const QString& sourceDir, const QString& outDir) {
           for (int dx = 0; dx < scale; ++dx) image.setPixelColor(scale * x + dx, scale * y + dy, *colour);
       }
     }
-    if (!save(image, outDir + QStringLiteral("/ICON%1.png").arg(16 * scale))) return false;
+    if (!save(image, outDir, QStringLiteral("ICON%1").arg(16 * scale))) return false;
   }
   return true;
 }
@@ -207,7 +262,7 @@ int main(int argc, char** argv) {
   const QString sourceDir = QString::fromLocal8Bit(argv[1]);
   const QString outDir = QString::fromLocal8Bit(argv[2]);
   const bool ok = drawCharset(sourceDir, outDir) && drawAbout(sourceDir, outDir) &&
-                  save(drawBackground(), outDir + QStringLiteral("/BGRND_BMP.png")) &&
-                  drawIcon(sourceDir, outDir);
+                  save(drawBackground(), outDir, QStringLiteral("BGRND_BMP")) &&
+                  drawIcon(sourceDir, outDir) && writeSource(outDir);
   return ok ? 0 : 1;
 }
