@@ -54,6 +54,7 @@ int ScriptFile::open(std::string_view name) {
   bufferStart_ = length;
   bufferUsed_ = 0;
   endChecked_ = false;
+  unforced_ = true;  // the first FLUSH forces the file whatever was appended (a CREATE may have cut it)
   return kOk;
 }
 
@@ -98,13 +99,18 @@ int ScriptFile::writeBufferOut() {
   if (done != bufferUsed_) return kAccessDenied;
   bufferStart_ += bufferUsed_;
   bufferUsed_ = 0;
+  unforced_ = true;
   return kOk;
 }
 
 int ScriptFile::flush() {
   if (!isOpen()) return kFileNotOpen;
   if (const int rc = writeBufferOut(); rc != kOk) return rc;
-  return file_->sync();
+  // A CLOSE right after a FLUSH finds nothing new to force: the file is not forced twice.
+  if (!unforced_) return kOk;
+  if (const int rc = file_->sync(); rc != kOk) return rc;
+  unforced_ = false;
+  return kOk;
 }
 
 int ScriptFile::close() {
@@ -116,6 +122,7 @@ int ScriptFile::close() {
   bufferStart_ = 0;
   bufferUsed_ = 0;
   endChecked_ = false;
+  unforced_ = false;
   return rc;
 }
 

@@ -74,6 +74,7 @@ class ScriptFile {
   std::uint64_t bufferStart_ = 0;
   std::size_t bufferUsed_ = 0;
   bool endChecked_ = false;  // the Ctrl-Z check of the first append after open is done
+  bool unforced_ = false;    // bytes were written since the last force to disk
 };
 
 }  // namespace vorka::textfile

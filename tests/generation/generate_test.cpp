@@ -272,13 +272,13 @@ TEST(Generate, RefusalsWriteNothing) {
 
 TEST(Generate, StopsAtTheFirstFailingFileOperation) {
   // The chain job writes five files; each is created once, written once (its lines fit the
-  // buffer) and forced twice (flush, then close).
+  // buffer) and forced once (by flush; the close after it has nothing left to force).
   const std::vector<std::string> chain = {"/Q/G1.CFG", "/Q/G1.001", "/Q/G1.002", "/Q/G1.003", "/Q/G1.004"};
   struct Fault {
     Call call;
     std::uint64_t perFile;
   };
-  const Fault faults[] = {{Call::kCreate, 1}, {Call::kWrite, 1}, {Call::kSync, 2}};
+  const Fault faults[] = {{Call::kCreate, 1}, {Call::kWrite, 1}, {Call::kSync, 1}};
   for (const Fault& f : faults) {
     for (std::uint64_t k = 1; k <= 5 * f.perFile; ++k) {
       Disk disk;
@@ -320,7 +320,7 @@ TEST(Generate, ShortWriteAndCrashAreNeverReportedAsSuccess) {
     ASSERT_EQ(generateMessageScript(counting, j.message, j.setup, font(), state).code, kOk);
     calls = counting.total();
   }
-  ASSERT_EQ(calls, 5u * 4);
+  ASSERT_EQ(calls, 5u * 3);
   for (std::uint64_t k = 1; k <= calls; ++k) {
     Disk disk;
     FaultInjectingFileSystem faulty(disk.fs);

@@ -198,7 +198,7 @@ TEST(ScriptFile, WritesOncePerFullBufferAndNothingTwice) {
   ASSERT_EQ(file.close(), kOk);
   EXPECT_EQ(fs.counts.writes, 3);
   EXPECT_EQ(fs.counts.bytesWritten, 45u * 102);
-  EXPECT_EQ(fs.counts.syncs, 2);
+  EXPECT_EQ(fs.counts.syncs, 1) << "a CLOSE right after a FLUSH has nothing left to force";
   std::string expected;
   for (int i = 0; i < 45; ++i) expected += text + "\r\n";
   EXPECT_EQ(fs.files[std::string(kName)], expected);
