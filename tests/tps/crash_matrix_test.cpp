@@ -88,13 +88,17 @@ void judge(MemoryFileSystem& fs, const Operation& op, int result, const std::str
     ASSERT_FALSE(op.oldRecords.has_value()) << "open failed with " << openCode;
     EXPECT_NE(result, kOk);
     EXPECT_EQ(openCode, kFileNotFound);
-    if (fs.exists(kName)) EXPECT_THAT(testing::violations(fs, kName, false), ::testing::IsEmpty());
+    if (fs.exists(kName)) {
+      EXPECT_THAT(testing::violations(fs, kName, false), ::testing::IsEmpty());
+    }
     return;
   }
   const bool isNew = *records == op.newRecords;
   const bool isOld = op.oldRecords && *records == *op.oldRecords;
   EXPECT_TRUE(isNew || isOld) << records->size() << " records";
-  if (result == kOk) EXPECT_TRUE(isNew) << "reported success without the new records";
+  if (result == kOk) {
+    EXPECT_TRUE(isNew) << "reported success without the new records";
+  }
   EXPECT_THAT(testing::violations(fs, kName), ::testing::IsEmpty());
 }
 
