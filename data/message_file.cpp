@@ -1,6 +1,7 @@
 #include "data/message_file.h"
 
 #include "data/table_rewrite.h"
+#include "data/table_save.h"
 #include "platform/errors.h"
 #include "tps/system_declarations.h"
 #include "tps/tps_file.h"
@@ -18,6 +19,16 @@ int createEmpty(platform::FileSystem& fs, std::string_view name, const tps::Decl
   return file.close();
 }
 
+std::vector<std::vector<std::uint8_t>> imagesOf(const std::vector<MessageRecord>& list) {
+  std::vector<std::vector<std::uint8_t>> images;
+  images.reserve(list.size());
+  for (const MessageRecord& message : list) {
+    const MessageRecord::Bytes bytes = message.toBytes();
+    images.emplace_back(bytes.begin(), bytes.end());
+  }
+  return images;
+}
+
 }  // namespace
 
 TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::vector<MessageRecord>* list) {
@@ -32,13 +43,7 @@ TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::
 
 int writeMessageFile(platform::FileSystem& fs, std::string_view name, const std::vector<MessageRecord>& list,
                      std::string* file) {
-  std::vector<std::vector<std::uint8_t>> images;
-  images.reserve(list.size());
-  for (const MessageRecord& message : list) {
-    const MessageRecord::Bytes bytes = message.toBytes();
-    images.emplace_back(bytes.begin(), bytes.end());
-  }
-  return rewriteTable(fs, name, tps::messageDeclaration(), images, file);
+  return rewriteTable(fs, name, tps::messageDeclaration(), imagesOf(list), file);
 }
 
 MessageFile::MessageFile(platform::FileSystem& fs, std::string_view name) : fs_(fs), name_(name) {}
@@ -89,56 +94,10 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
 }
 
 Outcome MessageFile::save(const std::vector<MessageRecord>& list) {
-  Outcome outcome;
-  std::string reason = keepReason_;
-  if (path_.empty()) {
-    // Never loaded: the name is resolved here, and only a missing file may be written in place.
-    tps::ResolvedName resolved;
-    if (int code = tps::resolveFileName(fs_, name_, &resolved); code != kOk) {
-      return {code, name_, "The messages could not be saved to " + name_ + " (" + codeAndText(code) + ")."};
-    }
-    path_ = resolved.path;
-    seen_ = FileStamp{};
-  }
-  if (reason.empty()) {
-    FileStamp now;
-    const int code = readFileStamp(fs_, path_, &now);
-    if (code != kOk) {
-      reason = "its state could not be read before saving (" + codeAndText(code) + ")";
-    } else if (!seen_ || now != *seen_) {
-      reason = "another program changed it after the messages were loaded";
-    }
-  }
-
-  std::string target = name_;
-  std::string besidePath;
-  if (!reason.empty()) {
-    if (int code = nameBeside(fs_, name_, &target, &besidePath); code != kOk) {
-      return {code, path_,
-              "The message file " + path_ + " was not overwritten because " + reason +
-                  ", and no name beside it could be found (" + codeAndText(code) +
-                  "). The messages were not saved."};
-    }
-  }
-  std::string written = path_;
-  outcome.code = writeMessageFile(fs_, target, list, &written);
-  outcome.file = written;
-  if (outcome.code != kOk) {
-    outcome.notice = reason.empty() ? "The messages could not be saved to " + written + " (" +
-                                          codeAndText(outcome.code) + ")."
-                                    : "The message file " + path_ + " was kept as it was because " + reason +
-                                          "; the list could not be saved beside it to " + written +
-                                          " either (" + codeAndText(outcome.code) + ").";
-    return outcome;
-  }
-  if (!reason.empty()) {
-    outcome.notice = "The message file " + path_ + " was not overwritten because " + reason +
-                     ". The list was saved to " + written + ".";
-    return outcome;
-  }
-  FileStamp stamp;
-  if (readFileStamp(fs_, path_, &stamp) == kOk) seen_ = std::move(stamp);
-  return outcome;
+  static constexpr SaveWords kWords{"message", "messages", "were", "list",
+                                    "another program changed it after the messages were loaded"};
+  return saveTable(fs_, name_, tps::messageDeclaration(), imagesOf(list), keepReason_, &path_, &seen_,
+                   kWords);
 }
 
 }  // namespace vorka::data

@@ -1,9 +1,8 @@
 #include "data/setup_file.h"
 
 #include "data/table_read.h"
-#include "data/table_rewrite.h"
+#include "data/table_save.h"
 #include "platform/errors.h"
-#include "tps/file_name.h"
 #include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
@@ -69,56 +68,11 @@ Outcome SetupFile::readForWindow(SetupRecord* cfg, bool* found) {
 }
 
 Outcome SetupFile::write(const SetupRecord& cfg) {
-  std::string reason = keepReason_;
-  if (path_.empty()) {
-    tps::ResolvedName resolved;
-    if (int code = tps::resolveFileName(fs_, name_, &resolved); code != kOk) {
-      return {code, name_, "The setup could not be saved to " + name_ + " (" + codeAndText(code) + ")."};
-    }
-    path_ = resolved.path;
-    seen_ = FileStamp{};
-  }
-  if (reason.empty()) {
-    FileStamp now;
-    const int code = readFileStamp(fs_, path_, &now);
-    if (code != kOk) {
-      reason = "its state could not be read before saving (" + codeAndText(code) + ")";
-    } else if (!seen_ || now != *seen_) {
-      reason = "another program changed it after it was read";
-    }
-  }
-  std::string target = name_;
-  std::string besidePath;
-  if (!reason.empty()) {
-    if (int code = nameBeside(fs_, name_, &target, &besidePath); code != kOk) {
-      return {code, path_,
-              "The setup file " + path_ + " was not overwritten because " + reason +
-                  ", and no name beside it could be found (" + codeAndText(code) +
-                  "). The setup was not saved."};
-    }
-  }
+  static constexpr SaveWords kWords{"setup", "setup", "was", "setup",
+                                    "another program changed it after it was read"};
   const SetupRecord::Bytes bytes = cfg.toBytes();
   const std::vector<std::vector<std::uint8_t>> images{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-  std::string written = path_;
-  Outcome outcome;
-  outcome.code = rewriteTable(fs_, target, tps::setupDeclaration(), images, &written);
-  outcome.file = written;
-  if (outcome.code != kOk) {
-    outcome.notice = reason.empty() ? "The setup could not be saved to " + written + " (" +
-                                          codeAndText(outcome.code) + ")."
-                                    : "The setup file " + path_ + " was kept as it was because " + reason +
-                                          "; the setup could not be saved beside it to " + written +
-                                          " either (" + codeAndText(outcome.code) + ").";
-    return outcome;
-  }
-  if (!reason.empty()) {
-    outcome.notice = "The setup file " + path_ + " was not overwritten because " + reason +
-                     ". The setup was saved to " + written + ".";
-    return outcome;
-  }
-  FileStamp stamp;
-  if (readFileStamp(fs_, path_, &stamp) == kOk) seen_ = std::move(stamp);
-  return outcome;
+  return saveTable(fs_, name_, tps::setupDeclaration(), images, keepReason_, &path_, &seen_, kWords);
 }
 
 }  // namespace vorka::data

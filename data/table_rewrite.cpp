@@ -12,7 +12,9 @@ namespace vorka::data {
 // at FLUSH: after a crash or a failure the file holds the old table or the new one, never an empty
 // or a partial one, and the file stays open (and locked) from the re-creation to the commit.
 int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
-                 std::span<const std::vector<std::uint8_t>> images, std::string* file) {
+                 std::span<const std::vector<std::uint8_t>> images, std::string* file,
+                 const WhenHeld& whenHeld, bool* durable) {
+  if (durable != nullptr) *durable = false;
   tps::ResolvedName resolved;
   if (int code = tps::resolveFileName(fs, name, &resolved); code != kOk) {
     *file = std::string(name);
@@ -21,6 +23,12 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
   *file = resolved.path;
   tps::TpsFile tps(fs, name, declaration);
   if (int code = tps.createForRewrite(); code != kOk) return code;
+  if (whenHeld) {
+    if (int code = whenHeld(); code != kOk) {
+      (void)tps.abandon();
+      return code;
+    }
+  }
   for (const std::vector<std::uint8_t>& image : images) {
     std::span<std::uint8_t> buffer = tps.buffer();
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{' '});
@@ -32,6 +40,7 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
     }
   }
   const int code = tps.flush();
+  if (durable != nullptr) *durable = code == kOk || tps.commitFailedLate();
   const int closed = tps.close();
   return code != kOk ? code : closed;
 }

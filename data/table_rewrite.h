@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,15 +15,27 @@
 
 namespace vorka::data {
 
+// Called by rewriteTable once it holds the file: the file is open, denying write to every other
+// open (so nothing else can change it until the rewrite ends), and its table is re-created in
+// memory; nothing of the rewrite is written yet (only a commit that another program left
+// unfinished may have been completed by the open). 0 lets the rewrite go on; any other code ends
+// it unwritten (the batch abandoned) and is returned.
+using WhenHeld = std::function<int()>;
+
 // The table of the TPS file `name` := exactly `images` (each of the declared record length), in
 // order, as one commit: the table re-created (the file made when missing; its other tables and its
 // record numbering kept), one ADD per image, FLUSH, CLOSE. Every step is checked: the first failure
 // ends the rewrite and its code is returned, and the file keeps its old table (a failed ADD
-// abandons the batch, so nothing of it is committed). *file is set to the
-// file's full path (or the name, when it cannot be resolved).
+// abandons the batch, so nothing of it is committed) unless the failure came after the commit's
+// durable point (see *durable). *file is set to the file's full path (or the name, when it cannot
+// be resolved). `whenHeld`, when given, runs right after the re-creation (see WhenHeld).
+// *durable (may be null) := whether the new table is durable in the file: always on success, and on
+// a failure that came after the commit had made it durable (the commit could not complete the file,
+// which the file's next OPEN does, or CLOSE could not cut it after the commit).
 [[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,
                                const tps::Declaration& declaration,
-                               std::span<const std::vector<std::uint8_t>> images, std::string* file);
+                               std::span<const std::vector<std::uint8_t>> images, std::string* file,
+                               const WhenHeld& whenHeld = {}, bool* durable = nullptr);
 
 // A TPS file name beside `name` for a save that must not overwrite the file `name` names:
 // "<name>-1", "<name>-2", ... (the default extension follows from the name as usual), the first

@@ -179,6 +179,9 @@ class Pager {
   //     the recovery before any further access (the next call retries it) and returns the code.
   // 90 at once after a corruption (nothing is written).
   [[nodiscard]] int commit();
+  // Whether the last commit() failed after the point from which its new state is durable (the
+  // second case above): its changes are not lost, only the file is not yet completed.
+  [[nodiscard]] bool commitFailedLate() const { return failedLate_; }
 
   // Forgets every change since the last commit (dirty and new pages, LastNumber, the header)
   // and returns to read state, releasing the writer byte in shared mode. Used after a failed
@@ -260,6 +263,7 @@ class Pager {
   PageNumber root_ = 0;  // the root in memory: negative while the new tree has no slot
   bool writeState_ = false;
   bool needsReload_ = false;  // a commit failed after its log was in force: reload before use
+  bool failedLate_ = false;   // the last commit() failed after its log was in force
   std::unique_ptr<FileLocks> locks_;
   // Dirty pages: by current number, and in the order in which they first changed.
   std::unordered_map<PageNumber, std::shared_ptr<Page>> dirty_;

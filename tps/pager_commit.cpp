@@ -119,6 +119,7 @@ int Pager::reload() {
 }
 
 int Pager::commit() {
+  failedLate_ = false;
   if (const int rc = ready()) return rc;
   if (!writeState_) return kOk;
   if (dirtyList_.empty()) {
@@ -149,6 +150,7 @@ int Pager::commitLocked() {
   };
   // A failure after it: the new state is durable through the log; reload before further use.
   auto failLate = [this](int code) {
+    failedLate_ = true;
     needsReload_ = true;
     (void)reload();
     return code;

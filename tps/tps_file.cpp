@@ -135,6 +135,7 @@ int TpsFile::pagerResult(int code) {
 
 int TpsFile::openFile(platform::Disposition disposition, std::uint8_t accessMode) {
   resolved_ = ResolvedName{};
+  commitFailedLate_ = false;
   ResolvedName resolved;
   if (int code = resolveFileName(fs_, name_, &resolved); code != kOk) return fail(code);
   resolved_ = std::move(resolved);
@@ -461,6 +462,7 @@ int TpsFile::commitNow() {
     return result;
   }
   const int code = pager_->commit();
+  commitFailedLate_ = code != kOk && pager_->commitFailedLate();
   statistics_->forget();
   operations_ = 0;
   if (code != kOk) return pagerResult(code);

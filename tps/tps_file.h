@@ -147,6 +147,13 @@ class TpsFile {
   static constexpr std::size_t kCommitPages = 40;
   static constexpr std::size_t kCommitOperations = 5000;
 
+  // Whether the last commit of this object (since its last OPEN or CREATE) failed after the point
+  // from which its new state is durable: the changes are kept in the file's log, which the object
+  // completes before its next access and any later OPEN with write access completes; the failure
+  // is still returned by the operation that committed. False after a commit that succeeded or that
+  // failed before that point (the file then keeps its old state). It survives CLOSE.
+  [[nodiscard]] bool commitFailedLate() const { return commitFailedLate_; }
+
   [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
   [[nodiscard]] bool writeAccess() const { return writeAccess_; }
   [[nodiscard]] bool streaming() const { return streaming_; }
@@ -209,6 +216,8 @@ class TpsFile {
   // CREATE made the file: its directory entry is forced to disk with the first commit, so a file
   // reported created survives a power cut.
   bool newDirectoryEntry_ = false;
+  // The last commit failed after its new state was durable (see commitFailedLate()).
+  bool commitFailedLate_ = false;
   bool writeAccess_ = false;
   bool streaming_ = false;
   LockMode lockMode_ = LockMode::kProtected;

@@ -10,6 +10,7 @@
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
+#include "tests/support/open_hook_file_system.h"
 #include "tps/format.h"
 #include "tps/header.h"
 #include "tps/system_declarations.h"
@@ -205,6 +206,99 @@ TEST(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
     MessageFile reader(fs, name);
     ASSERT_EQ(reader.load(&list).code, kOk) << name;
     expectSameList(list, sampleMessages(count));
+  }
+}
+
+// Another copy saves after this one's check and before its rewrite opens the file: the check made
+// once the rewrite holds the file finds the change, so the other copy's messages stay.
+TEST(MessageSave, AChangeBetweenTheCheckAndTheRewriteIsNotOverwritten) {
+  platform::MemoryFileSystem fs;
+  putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
+  MessageFile other(fs);
+  std::vector<MessageRecord> list;
+  ASSERT_EQ(other.load(&list).code, kOk);
+  vorka::testing::OpenHookFileSystem hooked(fs, kPath, [&] {
+    const Outcome saved = other.save(sampleMessages(3));
+    EXPECT_EQ(saved.code, kOk) << saved.notice;
+    EXPECT_EQ(saved.file, kPath);
+  });
+  MessageFile file(hooked);
+  ASSERT_EQ(file.load(&list).code, kOk);
+
+  const Outcome saved = file.save(sampleMessages(2));
+  ASSERT_TRUE(hooked.ran());
+  EXPECT_EQ(saved.code, kOk) << saved.notice;
+  EXPECT_EQ(saved.file, kBeside);
+  EXPECT_EQ(saved.notice, std::string("The message file ") + kPath +
+                              " was not overwritten because another program changed it after the messages "
+                              "were loaded. The list was saved to " +
+                              kBeside + ".");
+  for (const auto& [name, count] : {std::pair{"VORKA", 3}, std::pair{"VORKA-1", 2}}) {
+    MessageFile reader(fs, name);
+    ASSERT_EQ(reader.load(&list).code, kOk) << name;
+    expectSameList(list, sampleMessages(count));
+  }
+}
+
+// A write that fails after the commit has made the new list durable: the list is in the file, and
+// the notice says so rather than that it could not be saved. A failure before that point keeps the
+// old list and says it was not saved.
+TEST(MessageSave, AFailureAfterTheCommitPointIsReportedAsSaved) {
+  const std::vector<MessageRecord> before = sampleMessages(5);
+  const std::vector<MessageRecord> after = sampleMessages(60);
+  const tps::Bytes old = buildDataFile(tps::messageDeclaration(), imagesOf(before)).bytes;
+  std::uint64_t writes = 0;
+  {
+    platform::MemoryFileSystem target;
+    putFile(target, kPath, old);
+    platform::FaultInjectingFileSystem fs(target);
+    MessageFile file(fs);
+    std::vector<MessageRecord> list;
+    ASSERT_EQ(file.load(&list).code, kOk);
+    fs.reset();
+    ASSERT_EQ(file.save(after).code, kOk);
+    writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
+  }
+  struct Case {
+    const char* what;
+    std::uint64_t write;
+    bool persistent;  // every write from then on fails, so the file stays to be completed
+    bool saved;
+  };
+  const Case cases[] = {
+      {"the first write fails", 1, false, false},
+      {"the last write fails", writes, false, true},
+      {"every write from the last one on fails", writes, true, true},
+  };
+  const std::string failure = codeAndText(kInputOutputError);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemoryFileSystem target;
+    putFile(target, kPath, old);
+    platform::FaultInjectingFileSystem fs(target);
+    MessageFile file(fs);
+    std::vector<MessageRecord> list;
+    ASSERT_EQ(file.load(&list).code, kOk);
+    fs.reset();
+    fs.fail(platform::Call::kWrite, c.write, kInputOutputError, c.persistent);
+    const Outcome saved = file.save(after);
+    EXPECT_EQ(saved.code, kInputOutputError);
+    EXPECT_EQ(saved.file, kPath);
+    EXPECT_EQ(saved.notice,
+              c.saved ? std::string("The messages were saved to ") + kPath +
+                            ", but the file could not be completed (" + failure +
+                            "). It will be completed the next time it is opened."
+                      : std::string("The messages could not be saved to ") + kPath + " (" + failure + ").");
+    MessageFile reader(target);
+    ASSERT_EQ(reader.load(&list).code, kOk);
+    expectSameList(list, c.saved ? after : before);
+    if (!c.persistent) {
+      // The file holds the save's own change, or none: the next save goes in place.
+      fs.reset();
+      const Outcome again = file.save(before);
+      EXPECT_EQ(again.file, kPath) << again.notice;
+      EXPECT_EQ(again.notice, "");
+    }
   }
 }
 

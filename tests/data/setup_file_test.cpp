@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
+#include "tests/support/open_hook_file_system.h"
 #include "tests/support/tps_tables.h"
 #include "tps/header.h"
 #include "tps/system_declarations.h"
@@ -172,6 +173,44 @@ TEST(SetupWrite, TheWindowCreatesAMissingFileAndOkRewritesItWithOneRecord) {
   ASSERT_EQ(reader.readForWindow(&back, &found).code, kOk);
   EXPECT_EQ(recordImage(back), recordImage(ok));
   EXPECT_FALSE(fs.exists("/SETUP-1.TPS"));
+}
+
+// The write checks the file again once its rewrite holds it: a setup saved by another program
+// after the first check (even into a file that was missing when this one read) goes untouched,
+// and the write goes beside it; without such a save the file is written in place.
+TEST(SetupWrite, AChangeBetweenTheCheckAndTheRewriteIsNotOverwritten) {
+  for (const bool existed : {true, false}) {
+    for (const bool otherSaves : {false, true}) {
+      SCOPED_TRACE(std::string(existed ? "file existed" : "file missing") +
+                   (otherSaves ? ", another program saves" : ""));
+      platform::MemoryFileSystem fs;
+      if (existed) {
+        putFile(fs, kPath, buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("A"))}).bytes);
+      }
+      SetupFile other(fs);
+      SetupRecord cfg;
+      (void)other.read(&cfg);
+      vorka::testing::OpenHookFileSystem hooked(fs, kPath, [&] {
+        if (otherSaves) {
+          EXPECT_EQ(other.write(setupNamed("OTHER")).file, kPath);
+        }
+      });
+      SetupFile file(hooked);
+      EXPECT_EQ(file.read(&cfg).code, existed ? kOk : kFileNotFound);
+
+      const Outcome written = file.write(setupNamed("MINE"));
+      ASSERT_TRUE(hooked.ran());
+      EXPECT_EQ(written.code, kOk) << written.notice;
+      EXPECT_EQ(written.file, otherSaves ? "/SETUP-1.TPS" : kPath);
+      EXPECT_EQ(written.notice, otherSaves ? std::string("The setup file ") + kPath +
+                                                 " was not overwritten because another program changed it "
+                                                 "after it was read. The setup was saved to /SETUP-1.TPS."
+                                           : "");
+      SetupFile reader(fs);
+      ASSERT_EQ(reader.read(&cfg).code, kOk);
+      EXPECT_EQ(recordImage(cfg), recordImage(setupNamed(otherSaves ? "OTHER" : "MINE")));
+    }
+  }
 }
 
 }  // namespace

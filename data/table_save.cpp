@@ -1,0 +1,98 @@
+#include "data/table_save.h"
+
+#include "data/table_rewrite.h"
+#include "platform/errors.h"
+#include "tps/file_name.h"
+
+namespace vorka::data {
+namespace {
+
+// Why the file at `path` must not be overwritten now, or "" when it is as `seen` describes it. A
+// file that was missing still counts as unchanged at length 0: the rewrite's own open creates it
+// so, and such a file holds nothing (OPEN reports it missing).
+std::string changeSince(platform::FileSystem& fs, const std::string& path,
+                        const std::optional<FileStamp>& seen, std::string_view changed) {
+  FileStamp now;
+  if (int code = readFileStamp(fs, path, &now); code != kOk) {
+    return "its state could not be read before saving (" + codeAndText(code) + ")";
+  }
+  if (seen && (now == *seen || (!seen->exists && now.length == 0))) return "";
+  return std::string(changed);
+}
+
+}  // namespace
+
+Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
+                  std::span<const std::vector<std::uint8_t>> images, const std::string& keepReason,
+                  std::string* path, std::optional<FileStamp>* seen, const SaveWords& words) {
+  const std::string file(words.file);
+  const std::string subject(words.subject);
+  const std::string contents(words.contents);
+  if (path->empty()) {
+    // Never read: the name is resolved here, and only a missing file may be written in place.
+    tps::ResolvedName resolved;
+    if (int code = tps::resolveFileName(fs, name, &resolved); code != kOk) {
+      return {
+          code, std::string(name),
+          "The " + subject + " could not be saved to " + std::string(name) + " (" + codeAndText(code) + ")."};
+    }
+    *path = resolved.path;
+    *seen = FileStamp{};
+  }
+  std::string reason = keepReason;
+  if (reason.empty()) reason = changeSince(fs, *path, *seen, words.changed);
+
+  std::string written = *path;
+  bool durable = false;
+  int code = kOk;
+  if (reason.empty()) {
+    // Until the rewrite holds the file another program may still save it: check again then. The
+    // rewrite has written nothing yet, so the file is still as that program left it.
+    code = rewriteTable(
+        fs, name, declaration, images, &written,
+        [&] {
+          reason = changeSince(fs, *path, *seen, words.changed);
+          return reason.empty() ? kOk : kAccessDenied;
+        },
+        &durable);
+  }
+  if (!reason.empty()) {
+    std::string target;
+    std::string besidePath;
+    if (int beside = nameBeside(fs, name, &target, &besidePath); beside != kOk) {
+      return {beside, *path,
+              "The " + file + " file " + *path + " was not overwritten because " + reason +
+                  ", and no name beside it could be found (" + codeAndText(beside) + "). The " + subject +
+                  " " + std::string(words.verb) + " not saved."};
+    }
+    code = rewriteTable(fs, target, declaration, images, &written, {}, &durable);
+  }
+
+  Outcome outcome{code, written, ""};
+  if (code != kOk && !durable) {
+    outcome.notice = reason.empty() ? "The " + subject + " could not be saved to " + written + " (" +
+                                          codeAndText(code) + ")."
+                                    : "The " + file + " file " + *path + " was kept as it was because " +
+                                          reason + "; the " + contents + " could not be saved beside it to " +
+                                          written + " either (" + codeAndText(code) + ").";
+    return outcome;
+  }
+  // The new table is in the file; a failure after that left only the file to be completed.
+  const std::string incomplete =
+      code == kOk ? "" : " (" + codeAndText(code) + "). It will be completed the next time it is opened.";
+  if (!reason.empty()) {
+    outcome.notice = "The " + file + " file " + *path + " was not overwritten because " + reason + ". The " +
+                     contents + " was saved to " + written +
+                     (code == kOk ? "." : ", but that file could not be completed" + incomplete);
+    return outcome;
+  }
+  if (code != kOk) {
+    outcome.notice = "The " + subject + " " + std::string(words.verb) + " saved to " + written +
+                     ", but the file could not be completed" + incomplete;
+  }
+  FileStamp stamp;
+  if (readFileStamp(fs, *path, &stamp) == kOk) *seen = std::move(stamp);
+  return outcome;
+}
+
+}  // namespace vorka::data

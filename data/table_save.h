@@ -1,0 +1,41 @@
+// Saving a data file's table without destroying what the program did not see: the choice between
+// the file itself and a name beside it, and the notices that tell the user which one was written.
+// The message list and the setup share it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/file_stamp.h"
+#include "data/outcome.h"
+#include "platform/file_system.h"
+#include "tps/declaration.h"
+
+namespace vorka::data {
+
+// The words by which the notices name what is saved.
+struct SaveWords {
+  std::string_view file;      // "The <file> file <path> was not overwritten ..."
+  std::string_view subject;   // "The <subject> could not be saved to ..."
+  std::string_view verb;      // "The <subject> <verb> not saved."
+  std::string_view contents;  // "The <contents> was saved to ..."
+  std::string_view changed;   // the reason when another program changed the file
+};
+
+// The table of the file `name` := `images`, in place or, when that would destroy what was not
+// seen, beside it (nameBeside) under a name the outcome reports. It goes beside when `keepReason`
+// is not empty (why the last read forbade overwriting), or when the file is not as *seen describes
+// it: checked before the save and again once the rewrite holds the file, so that another program
+// cannot save it in between. *path is the file's full path; when empty it is resolved here and
+// *seen becomes the stamp of a missing file. After a save in place *seen := the file as the save
+// left it. A failure is reported in the notice; a failure after the new table was durable is
+// reported as such, with its code.
+Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
+                  std::span<const std::vector<std::uint8_t>> images, const std::string& keepReason,
+                  std::string* path, std::optional<FileStamp>* seen, const SaveWords& words);
+
+}  // namespace vorka::data
