@@ -79,6 +79,9 @@ void QuakeAsciiChartScreen::afterLayout() {
                            ? units().size(16, 16)
                            : QSize(static_cast<int>(pixmap.width() * scale + 0.5),
                                    static_cast<int>(pixmap.height() * scale + 0.5));
+    // The constructor lays out once per control it adds: a cell already showing its picture at
+    // this size keeps it.
+    if (cell.picture->pixmap().size() == size) continue;
     cell.picture->setPixmap(pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   }
 }

@@ -1,5 +1,6 @@
 // The built-in pictures: their raw pixels against the PNGs drawn beside them at build time, which
-// the program used to load, and the About box fitting its picture at every font size.
+// the program used to load, and the About box and the character chart fitting their pictures at
+// every font size.
 #include "ui/pictures.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include "ui/about_box_screen.h"
 #include "ui/picture_data.h"
+#include "ui/quake_ascii_chart_screen.h"
 
 using namespace vorka::ui;
 
@@ -62,6 +64,30 @@ class PicturesTest : public QObject {
                                   .scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                   .toImage();
       QVERIFY2(label->pixmap().toImage() == expected, qPrintable(QString::number(pointSize)));
+    }
+  }
+
+  // The chart's pictures grow with the window's line height (16 pixels shows them at their own
+  // size); 132 fills 16 x 16 units. Again after a font change.
+  void chartPicturesFollowTheFont() {
+    QuakeAsciiChartScreen chart;
+    chart.show();
+    for (const int pointSize : {10, 16}) {
+      QFont font = chart.font();
+      font.setPointSize(pointSize);
+      chart.setFont(font);
+      const int line = chart.units().baseHeight();
+      const QList<std::pair<QString, QSize>> cells{{QStringLiteral("001"), QSize(line, line)},
+                                                   {QStringLiteral("159"), QSize(line, line)},
+                                                   {QStringLiteral("132"), chart.units().size(16, 16)}};
+      for (const auto& [digits, size] : cells) {
+        const QPixmap shown = chart.findChild<QLabel*>(QStringLiteral("picture") + digits)->pixmap();
+        const QImage expected = picture(QStringLiteral("SMALL") + digits + QStringLiteral("_BMP"))
+                                    .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                    .toImage();
+        QVERIFY2(shown.toImage() == expected,
+                 qPrintable(digits + QLatin1Char(' ') + QString::number(pointSize)));
+      }
     }
   }
 };
