@@ -1,0 +1,222 @@
+// The exact bytes of typical saves: every write (offset and bytes), force and truncation that a
+// save sends to the file, in order, and the file it leaves, against fingerprints taken from the
+// writer as it stood before its write path was made faster. A faster writer must put exactly
+// the same pages, log and headers on disk, in the same order, with the same forces; the split,
+// slot allocation and compression rules decide those bytes, so any change to them shows here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/memory_file_system.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tps_tables.h"
+#include "tests/support/tps_write_support.h"
+#include "tps/system_declarations.h"
+#include "tps/tps_file.h"
+
+namespace vorka::tps {
+namespace {
+
+// FNV-1a, 64 bits: enough to tell two byte streams apart in a regression guard.
+class Fingerprint {
+ public:
+  void add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001B3ull;
+  }
+  void add(std::uint64_t number) {
+    std::uint8_t bytes[8];
+    for (int k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(number >> (8 * k));
+    add(bytes, sizeof bytes);
+  }
+  [[nodiscard]] std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+// Forwards to another file system and folds every write, force and truncation of its files, and
+// every directory force, into one fingerprint, in call order.
+class TracingFileSystem final : public platform::FileSystem {
+ public:
+  explicit TracingFileSystem(platform::FileSystem& target) : target_(target) {}
+
+  [[nodiscard]] std::uint64_t trace() const { return trace_.value(); }
+  [[nodiscard]] int forces() const { return forces_; }
+  [[nodiscard]] int writes() const { return writes_; }
+
+  int open(const std::string& path, const platform::OpenMode& mode, std::unique_ptr<platform::File>* file) override {
+    std::unique_ptr<platform::File> inner;
+    const int rc = target_.open(path, mode, &inner);
+    if (rc == kOk) *file = std::make_unique<TracedFile>(*this, std::move(inner));
+    return rc;
+  }
+  int remove(const std::string& path) override { return target_.remove(path); }
+  int rename(const std::string& from, const std::string& to) override { return target_.rename(from, to); }
+  int syncDirectory(const std::string& directory) override {
+    note('D', 0, 0);
+    return target_.syncDirectory(directory);
+  }
+  int currentDirectory(std::string* directory) override { return target_.currentDirectory(directory); }
+  int setCurrentDirectory(const std::string& directory) override { return target_.setCurrentDirectory(directory); }
+  bool isDirectory(const std::string& path) override { return target_.isDirectory(path); }
+  bool exists(const std::string& path) override { return target_.exists(path); }
+
+ private:
+  class TracedFile final : public platform::File {
+   public:
+    TracedFile(TracingFileSystem& owner, std::unique_ptr<platform::File> inner)
+        : owner_(owner), inner_(std::move(inner)) {}
+    int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
+      return inner_->read(offset, data, size, done);
+    }
+    int write(std::uint64_t offset, const void* data, std::size_t size, std::size_t* done) override {
+      owner_.note('W', offset, size);
+      owner_.trace_.add(data, size);
+      ++owner_.writes_;
+      return inner_->write(offset, data, size, done);
+    }
+    int sync() override {
+      owner_.note('S', 0, 0);
+      return inner_->sync();
+    }
+    int truncate(std::uint64_t length) override {
+      owner_.note('T', length, 0);
+      return inner_->truncate(length);
+    }
+    int length(std::uint64_t* length) override { return inner_->length(length); }
+    int lock(std::uint64_t offset, std::uint64_t length) override { return inner_->lock(offset, length); }
+    int unlock(std::uint64_t offset, std::uint64_t length) override { return inner_->unlock(offset, length); }
+
+   private:
+    TracingFileSystem& owner_;
+    std::unique_ptr<platform::File> inner_;
+  };
+
+  void note(char kind, std::uint64_t offset, std::uint64_t size) {
+    trace_.add(&kind, 1);
+    trace_.add(offset);
+    trace_.add(size);
+    if (kind == 'S' || kind == 'D') ++forces_;
+  }
+
+  platform::FileSystem& target_;
+  Fingerprint trace_;
+  int forces_ = 0;
+  int writes_ = 0;
+};
+
+// The message records of the write benchmark: texts of varied length (so varied compression),
+// script names and effects.
+std::vector<Bytes> benchMessages(int count) {
+  std::vector<Bytes> images;
+  for (int i = 0; i < count; ++i) {
+    std::string text = "Message number " + std::to_string(i) + ": ";
+    for (int k = 0; k < i % 7; ++k) text += "frag the red team ";
+    Bytes image = testing::textImage(286, text);
+    const std::string script = "MSG" + std::to_string(i % 1000) + ".CFG";
+    std::copy(script.begin(), script.end(), image.begin() + 255);
+    const std::uint8_t numbers[] = {static_cast<std::uint8_t>(1 + i % 5), 3, 20, 1, 0, 11};
+    std::copy(std::begin(numbers), std::end(numbers), image.begin() + 267);
+    const std::string font = "DEFFONT.FNT";
+    std::copy(font.begin(), font.end(), image.begin() + 273);
+    image[285] = 1;
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+// Letters of a font in a scrambled order, so that the key entries land all over the tree.
+std::string scrambledLetters(int count) {
+  std::string letters;
+  for (int i = 0; i < count; ++i) letters += static_cast<char>('!' + (i * 37) % 90);
+  return letters;
+}
+
+struct Image {
+  std::uint64_t trace;  // the save's calls, in order
+  std::uint64_t file;   // the file it leaves
+  int forces;
+  int writes;
+};
+
+Image imageOf(platform::MemoryFileSystem& fs, const TracingFileSystem& traced, const std::string& path) {
+  std::string content;
+  EXPECT_EQ(vorka::testing::readFile(fs, path, &content), kOk);
+  Fingerprint file;
+  file.add(content.data(), content.size());
+  return {traced.trace(), file.value(), traced.forces(), traced.writes()};
+}
+
+// One rewrite batch (createForRewrite, ADD per image, CLOSE) through the tracer.
+Image rewrite(platform::MemoryFileSystem& fs, const std::string& name, const Declaration& declaration,
+              const std::vector<Bytes>& images) {
+  TracingFileSystem traced(fs);
+  EXPECT_EQ(testing::rewriteTable(traced, name, declaration, images), kOk);
+  return imageOf(fs, traced, "/" + name);
+}
+
+void expectImage(const Image& got, const Image& want) {
+  EXPECT_EQ(got.trace, want.trace) << std::hex << "trace 0x" << got.trace;
+  EXPECT_EQ(got.file, want.file) << std::hex << "file 0x" << got.file;
+  EXPECT_EQ(got.forces, want.forces);
+  EXPECT_EQ(got.writes, want.writes);
+}
+
+TEST(WriteImageTest, NewMessageFilesOfTheBenchmarksRecords) {
+  struct Case {
+    int count;
+    Image want;
+  };
+  const Case cases[] = {
+      {1, {0x668ff8571d090d81, 0xa52fa2d80f3575ec, 6, 6}},
+      {2000, {0x04c388d0bbcaf689, 0x8058cb533f532858, 6, 7}},
+      {32767, {0x1db222b22954896a, 0x4650fdb8485dd247, 6, 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    platform::MemoryFileSystem fs;
+    expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), benchMessages(c.count)), c.want);
+  }
+}
+
+TEST(WriteImageTest, MessageFileSavedOverAnOlderOne) {
+  // The second save removes the old table's pages and goes through the log.
+  platform::MemoryFileSystem fs;
+  ASSERT_EQ(testing::rewriteTable(fs, "VORKA.TPS", messageDeclaration(), testing::messageImages(3000)), kOk);
+  expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), benchMessages(2500)), {0xb6533cbb95612650, 0x0c6cc83c88a790dc, 4, 8});
+}
+
+TEST(WriteImageTest, FontWithItsKeyEntriesInScrambledOrder) {
+  platform::MemoryFileSystem fs;
+  expectImage(rewrite(fs, "DEFFONT.FNT", fontDeclaration(), testing::letterImages(scrambledLetters(6000))),
+              {0xe384f1e21e3699b9, 0x0d3a228095ffff56, 6, 8});
+}
+
+TEST(WriteImageTest, StreamedAdditionsCommittedEveryFortyPages) {
+  // An open file in stream mode commits whenever 40 pages wait: many commits, each moving pages
+  // of the committed state through the log.
+  platform::MemoryFileSystem fs;
+  ASSERT_EQ(testing::rewriteTable(fs, "VORKA.TPS", messageDeclaration(), testing::messageImages(500)), kOk);
+  TracingFileSystem traced(fs);
+  {
+    TpsFile file(traced, "VORKA.TPS", messageDeclaration());
+    ASSERT_EQ(file.open(), kOk);
+    ASSERT_EQ(file.stream(), kOk);
+    for (const Bytes& image : benchMessages(6000)) {
+      std::copy(image.begin(), image.end(), file.buffer().begin());
+      ASSERT_EQ(file.add(), kOk);
+    }
+    ASSERT_EQ(file.close(), kOk);
+  }
+  expectImage(imageOf(fs, traced, "/VORKA.TPS"), {0x69d84be701c64c43, 0xc0bc8f1b2c07826e, 68, 144});
+}
+
+}  // namespace
+}  // namespace vorka::tps
