@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/json_lines.h"
 #include "platform/errors.h"
 #include "tps/tps_file.h"
 
@@ -11,21 +12,6 @@ namespace vorka::cli {
 namespace {
 
 using tps::FieldType;
-
-// Each byte becomes the character of the same number (U+0000..U+00FF), as UTF-8.
-std::string bytesAsCharacters(const std::uint8_t* bytes, std::size_t size) {
-  std::string text;
-  text.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] < 0x80) {
-      text.push_back(static_cast<char>(bytes[i]));
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (bytes[i] >> 6)));
-      text.push_back(static_cast<char>(0x80 | (bytes[i] & 0x3F)));
-    }
-  }
-  return text;
-}
 
 template <typename T>
 T little(const std::uint8_t* at) {
@@ -65,7 +51,7 @@ nlohmann::ordered_json element(FieldType type, const std::uint8_t* at, std::size
     default:
       break;
   }
-  return bytesAsCharacters(at, size);
+  return bytesToCharacters(at, size);
 }
 
 bool isNumeric(FieldType type) {

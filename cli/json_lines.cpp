@@ -105,7 +105,8 @@ std::string storeField(const nlohmann::json& value, const FieldDescriptor& f, st
   return {};
 }
 
-// The characters of a text field: each byte is the character of the same code, in UTF-8.
+}  // namespace
+
 std::string bytesToCharacters(const std::uint8_t* bytes, std::size_t width) {
   std::string out;
   out.reserve(width);
@@ -121,7 +122,6 @@ std::string bytesToCharacters(const std::uint8_t* bytes, std::size_t width) {
   return out;
 }
 
-}  // namespace
 
 template <typename Record>
 bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* record, std::string* error) {

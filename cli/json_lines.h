@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ template <typename Record>
 // Stops at the first refused line.
 template <typename Record>
 [[nodiscard]] bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error);
+
+// The characters of a text field for a JSON string: each byte is the character of the same code
+// (U+0000..U+00FF), in UTF-8.
+std::string bytesToCharacters(const std::uint8_t* bytes, std::size_t width);
 
 // The JSON line of a record (no line end), fields in stored order, texts in full width with
 // their trailing spaces, bytes outside printable ASCII written as \u00XX escapes.
