@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tps/corruption.h"
 
 namespace vorka::tps {
@@ -56,12 +60,21 @@ std::uint64_t zeroBytes(std::uint64_t x) {
 }
 
 // The first position j in [from, n - 4] at which four equal bytes begin, or n when there is
-// none. Eight bytes at a time: bit 7 of byte k of `same` says in[j+k] == in[j+k+1], and three
-// such neighbours in a row make a run of four.
-std::size_t findRunOfFour(ByteSpan in, std::size_t from) {
-  const std::size_t n = in.size();
-  const std::uint8_t* data = in.data();
+// none. Sixteen positions at a time where the processor compares 16 bytes at once (bit k of
+// `same` says in[j+k] == in[j+k+1], and three such neighbours in a row make a run of four, so
+// 14 positions are decided per step), then eight bytes at a time, then byte by byte.
+std::size_t findRunOfFour(const std::uint8_t* data, std::size_t n, std::size_t from) {
   std::size_t j = from;
+#if defined(__SSE2__)
+  while (j + 17 <= n) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j + 1));
+    const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+    const std::uint32_t hit = same & (same >> 1) & (same >> 2) & 0x3FFFu;  // valid for positions 0..13
+    if (hit != 0) return j + static_cast<std::size_t>(std::countr_zero(hit));
+    j += 14;
+  }
+#endif
   while (j + 9 <= n) {
     const std::uint64_t same = zeroBytes(loadLittle64(data + j) ^ loadLittle64(data + j + 1));
     const std::uint64_t four = same & (same >> 8) & (same >> 16);  // valid for bytes 0..5
@@ -75,12 +88,19 @@ std::size_t findRunOfFour(ByteSpan in, std::size_t from) {
   return n;
 }
 
-// The length of the run of bytes equal to in[i] that starts at i.
-std::size_t runLength(ByteSpan in, std::size_t i) {
-  const std::size_t n = in.size();
-  const std::uint8_t* data = in.data();
-  const std::uint64_t pattern = 0x0101010101010101ull * data[i];
+// The length of the run of bytes equal to data[i] that starts at i.
+std::size_t runLength(const std::uint8_t* data, std::size_t n, std::size_t i) {
   std::size_t end = i + 1;
+#if defined(__SSE2__)
+  const __m128i wide = _mm_set1_epi8(static_cast<char>(data[i]));
+  while (end + 16 <= n) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
+    const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wide)));
+    if (equal != 0xFFFFu) return end + static_cast<std::size_t>(std::countr_one(equal)) - i;
+    end += 16;
+  }
+#endif
+  const std::uint64_t pattern = 0x0101010101010101ull * data[i];
   while (end + 8 <= n) {
     const std::uint64_t differ = loadLittle64(data + end) ^ pattern;
     if (differ != 0) return end + static_cast<std::size_t>(std::countr_zero(differ)) / 8 - i;
@@ -90,35 +110,56 @@ std::size_t runLength(ByteSpan in, std::size_t i) {
   return end - i;
 }
 
-void appendBytes(Bytes* out, ByteSpan in, std::size_t from, std::size_t to) {
-  out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(from),
-              in.begin() + static_cast<std::ptrdiff_t>(to));
+// The variable-length form of `value` at `out`; returns the position after it.
+std::uint8_t* writeCount(std::uint8_t* out, std::size_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<std::uint8_t>(value | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<std::uint8_t>(value);
+  return out;
 }
 
 }  // namespace
 
+// A segment of literal count L and run length r (r >= 4) covers L - 1 + r input bytes and costs
+// count(L) + L + count(r - 1) bytes: at most count(L) - 2 more than it covers, and there are at
+// most size / 4 segments; the final literal adds its count.
+std::size_t compressedBound(std::size_t size) {
+  std::size_t width = 1;
+  for (std::size_t value = size; value >= 0x80; value >>= 7) ++width;
+  return size + (size / 4) * (width > 2 ? width - 2 : 0) + width;
+}
+
 // Runs shorter than four stay literal, so the stream's segments start exactly at the runs of four
-// or more: each is found with a word-wide scan instead of walking the literals byte by byte. A
-// run of four always begins a maximal run, because a scan starts just after the previous run.
-bool compress(ByteSpan in, Bytes* out) {
-  out->clear();
+// or more: each is found with a wide scan instead of walking the literals byte by byte. A run of
+// four always begins a maximal run, because a scan starts just after the previous run.
+std::size_t compressTo(ByteSpan in, std::uint8_t* out) {
   const std::size_t n = in.size();
+  const std::uint8_t* data = in.data();
+  std::size_t i = findRunOfFour(data, n, 0);
+  if (i == n) return 0;
+  std::uint8_t* cursor = out;
   std::size_t p = 0;
-  std::size_t i = findRunOfFour(in, 0);
-  if (i == n) return false;
-  // Each segment costs at most one byte more than the input it covers.
-  out->reserve(n + n / 4 + 16);
   while (i < n) {
-    const std::size_t r = runLength(in, i);
-    putCount(out, i - p + 1);
-    appendBytes(out, in, p, i + 1);
-    putCount(out, r - 1);
+    const std::size_t r = runLength(data, n, i);
+    cursor = writeCount(cursor, i - p + 1);
+    std::memcpy(cursor, data + p, i + 1 - p);
+    cursor += i + 1 - p;
+    cursor = writeCount(cursor, r - 1);
     p = i + r;
-    i = findRunOfFour(in, p);
+    i = findRunOfFour(data, n, p);
   }
-  putCount(out, n - p);
-  appendBytes(out, in, p, n);
-  return true;
+  cursor = writeCount(cursor, n - p);
+  if (n > p) std::memcpy(cursor, data + p, n - p);
+  cursor += n - p;
+  return static_cast<std::size_t>(cursor - out);
+}
+
+bool compress(ByteSpan in, Bytes* out) {
+  out->resize(compressedBound(in.size()));
+  out->resize(compressTo(in, out->data()));
+  return !out->empty();
 }
 
 int decompress(ByteSpan in, std::size_t m, Bytes* out) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "tps/record.h"
 
@@ -14,6 +15,14 @@ namespace vorka::tps {
 
 // Appends the variable-length form of `value` to *out.
 void putCount(Bytes* out, std::size_t value);
+
+// The most bytes that compressTo can write for an input of `size` bytes.
+[[nodiscard]] std::size_t compressedBound(std::size_t size);
+
+// Compresses `input` into the compressedBound(input.size()) bytes at `out` and returns the
+// stream's length; 0 ("no gain", nothing written) when the input holds no run of four or more
+// equal bytes.
+[[nodiscard]] std::size_t compressTo(ByteSpan input, std::uint8_t* out);
 
 // Compresses `input` into *out (replaced). Returns false ("no gain", *out left empty) when the
 // input holds no run of four or more equal bytes; the area is then stored uncompressed.

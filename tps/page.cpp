@@ -24,29 +24,38 @@ std::size_t computeSizeEstimate(const Page& page) {
 }
 
 int encodePage(const Page& page, EncodedPage* out) {
+  EncodeBuffers buffers;
+  return encodePage(page, out, &buffers);
+}
+
+int encodePage(const Page& page, EncodedPage* out, EncodeBuffers* buffers) {
+  std::size_t areaBound = 0;
   for (const Record& record : page.records) {
     if (record.length() > kMaxRecordLength || record.keyLength > record.length()) return kRecordTooLong;
+    areaBound += record.length() + kMaxRecordOverhead;
   }
   const std::size_t count = page.records.size();
   const std::size_t head = pageHeadLength(page.level, count);
-  // One buffer for the whole page: the head's room, the record area after it, then the filler.
-  // The kept estimate bounds FullSize, so the buffer rarely grows.
-  Bytes image;
-  image.reserve(
-      roundUpToBlock(std::max<std::size_t>(head, std::min<std::size_t>(page.sizeEstimate, 0xFFFF))));
-  image.resize(head);
-  encodeRecordArea(page.records, &image);
-  const std::size_t fullSize = image.size();
+  // The record area and its compressed form are built in the reused buffers, after the head's
+  // room; only the form that is kept is copied into the image.
+  Bytes& plain = buffers->area;
+  if (plain.size() < head + areaBound) plain.resize(head + areaBound);
+  const std::size_t fullSize =
+      static_cast<std::size_t>(encodeRecordAreaTo(page.records, plain.data() + head) - plain.data());
   if (fullSize > page.sizeEstimate) return kEncodedAboveEstimate;
-  Bytes packed;
-  const bool compressed = compress(ByteSpan(image).subspan(head), &packed) &&
-                          roundUpToBlock(head + packed.size()) < roundUpToBlock(fullSize);
-  if (compressed) {
-    std::copy(packed.begin(), packed.end(), image.begin() + static_cast<std::ptrdiff_t>(head));
-    image.resize(head + packed.size());
-  }
-  const std::size_t storedSize = image.size();
+  const ByteSpan area = ByteSpan(plain).subspan(head, fullSize - head);
+  Bytes& packed = buffers->packed;
+  if (packed.size() < head + compressedBound(area.size())) packed.resize(head + compressedBound(area.size()));
+  const std::size_t packedSize = compressTo(area, packed.data() + head);
+  // The compressed area is kept only when the rounded-up page is at least one block smaller.
+  const bool compressed = packedSize != 0 && roundUpToBlock(head + packedSize) < roundUpToBlock(fullSize);
+  const std::size_t storedSize = compressed ? head + packedSize : fullSize;
   if (storedSize > kMaxPageSize) return kEncodedTooLarge;
+  const std::uint8_t* stored = compressed ? packed.data() : plain.data();
+  Bytes image;
+  image.reserve(roundUpToBlock(storedSize));
+  image.resize(head);
+  image.insert(image.end(), stored + head, stored + storedSize);
 
   const std::size_t classSize = roundUpToBlock(storedSize);
   image.resize(classSize, kFillerByte);

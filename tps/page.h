@@ -51,6 +51,15 @@ struct EncodedPage {
 // below 2^32 when the image is to be written.
 [[nodiscard]] int encodePage(const Page& page, EncodedPage* out);
 
+// Working buffers that encodePage reuses from one page to the next: a writer encoding many
+// pages keeps one, so each page costs only the allocation of its image.
+struct EncodeBuffers {
+  Bytes area;    // the record area, after the head's room
+  Bytes packed;  // its compressed form, the same
+};
+// encodePage through `buffers`; the result is the same.
+[[nodiscard]] int encodePage(const Page& page, EncodedPage* out, EncodeBuffers* buffers);
+
 // Rewrites the own-offset field of an encoded image for page number `number` (a writer that
 // gives a page its slot after encoding it).
 void setImageOffset(Bytes& image, std::uint32_t number);

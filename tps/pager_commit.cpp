@@ -173,10 +173,11 @@ int Pager::commitLocked() {
   // 3.
   Mover mover(*this);
   std::unordered_map<const Page*, EncodedPage> images;
+  EncodeBuffers buffers;
   const std::vector<std::shared_ptr<Page>> firstChanged = dirtyList_;
   for (const std::shared_ptr<Page>& page : firstChanged) {
     EncodedPage encoded;
-    if (const int status = encodePage(*page, &encoded)) return failEarly(consistency(status));
+    if (const int status = encodePage(*page, &encoded, &buffers)) return failEarly(consistency(status));
     const int cls = encoded.blocks;
     images.emplace(page.get(), std::move(encoded));
     if (page->number >= 0) {
@@ -212,7 +213,7 @@ int Pager::commitLocked() {
     auto it = images.find(page.get());
     if (it == images.end()) {
       EncodedPage encoded;
-      if (const int status = encodePage(*page, &encoded)) return failEarly(consistency(status));
+      if (const int status = encodePage(*page, &encoded, &buffers)) return failEarly(consistency(status));
       it = images.emplace(page.get(), std::move(encoded)).first;
     }
     Bytes& image = it->second.image;

@@ -1,6 +1,8 @@
 #include "tps/record_area.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "tps/corruption.h"
 #include "tps/format.h"
@@ -12,10 +14,23 @@ constexpr std::uint8_t kLengthFollows = 0x80;
 constexpr std::uint8_t kKeyLengthFollows = 0x40;
 constexpr std::size_t kMaxShared = 63;
 
+// The common leading bytes of two records, limited to min(63, both lengths); eight bytes at a
+// time (the first differing byte is the lowest nonzero byte of the two words' difference).
 std::size_t sharedPrefix(const Record& previous, const Record& record) {
   const std::size_t limit = std::min({kMaxShared, record.length(), previous.length()});
+  const std::uint8_t* a = previous.bytes.data();
+  const std::uint8_t* b = record.bytes.data();
   std::size_t s = 0;
-  while (s < limit && previous.bytes[s] == record.bytes[s]) ++s;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; s + 8 <= limit; s += 8) {
+      std::uint64_t x = 0;
+      std::uint64_t y = 0;
+      std::memcpy(&x, a + s, sizeof x);
+      std::memcpy(&y, b + s, sizeof y);
+      if (x != y) return s + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (s < limit && a[s] == b[s]) ++s;
   return s;
 }
 
@@ -35,30 +50,39 @@ std::size_t encodedRecordAreaSize(std::span<const Record> records) {
   return size;
 }
 
-void encodeRecordArea(std::span<const Record> records, Bytes* out) {
+std::uint8_t* encodeRecordAreaTo(std::span<const Record> records, std::uint8_t* out) {
   const Record* previous = nullptr;
   for (const Record& record : records) {
     const bool first = previous == nullptr;
     const std::size_t s = first ? 0 : sharedPrefix(*previous, record);
     const bool lengthDiffers = first || record.length() != previous->length();
     const bool keyDiffers = first || record.keyLength != previous->keyLength;
-    // Grow once per record, then write in place: flag, the lengths that differ, the tail.
-    const std::size_t at = out->size();
-    out->resize(at + 1 + (lengthDiffers ? 2 : 0) + (keyDiffers ? 2 : 0) + record.length() - s);
-    std::uint8_t* cursor = out->data() + at;
-    *cursor++ = static_cast<std::uint8_t>(s | (lengthDiffers ? kLengthFollows : 0) |
-                                          (keyDiffers ? kKeyLengthFollows : 0));
+    // Flag, the lengths that differ, the tail.
+    *out++ = static_cast<std::uint8_t>(s | (lengthDiffers ? kLengthFollows : 0) |
+                                       (keyDiffers ? kKeyLengthFollows : 0));
     if (lengthDiffers) {
-      putLittle16(cursor, static_cast<std::uint16_t>(record.length()));
-      cursor += 2;
+      putLittle16(out, static_cast<std::uint16_t>(record.length()));
+      out += 2;
     }
     if (keyDiffers) {
-      putLittle16(cursor, record.keyLength);
-      cursor += 2;
+      putLittle16(out, record.keyLength);
+      out += 2;
     }
-    std::copy(record.bytes.begin() + static_cast<std::ptrdiff_t>(s), record.bytes.end(), cursor);
+    const std::size_t tail = record.length() - s;
+    if (tail > 0) std::memcpy(out, record.bytes.data() + s, tail);
+    out += tail;
     previous = &record;
   }
+  return out;
+}
+
+void encodeRecordArea(std::span<const Record> records, Bytes* out) {
+  std::size_t bound = 0;
+  for (const Record& record : records) bound += record.length() + kMaxRecordOverhead;
+  const std::size_t at = out->size();
+  out->resize(at + bound);
+  std::uint8_t* end = encodeRecordAreaTo(records, out->data() + at);
+  out->resize(static_cast<std::size_t>(end - out->data()));
 }
 
 int decodeRecordArea(ByteSpan area, std::size_t count, std::vector<Record>* records, std::size_t* consumed) {

@@ -17,9 +17,15 @@
 
 namespace vorka::tps {
 
-// Encodes `records` (in page order) and appends the area to *out, in one pass; a caller that
-// knows a bound of the size (a page's estimate) reserves it.
+// The most bytes a record takes in an area beyond its own: the flag and both lengths.
+inline constexpr std::size_t kMaxRecordOverhead = 5;
+
+// Encodes `records` (in page order) and appends the area to *out, in one pass.
 void encodeRecordArea(std::span<const Record> records, Bytes* out);
+
+// The same, written at `out`, which has room for the sum of length + kMaxRecordOverhead over
+// the records; returns the position after the area.
+std::uint8_t* encodeRecordAreaTo(std::span<const Record> records, std::uint8_t* out);
 
 // The exact encoded size of `records`, without building it.
 [[nodiscard]] std::size_t encodedRecordAreaSize(std::span<const Record> records);

@@ -92,6 +92,32 @@ TEST(Compression, MatchesTheByteByByteAlgorithmOnRandomInputs) {
   }
 }
 
+TEST(Compression, MatchesTheByteByByteAlgorithmOnLongInputs) {
+  // Page-sized areas: long literal stretches of distinct bytes and long runs, so that counts take
+  // two bytes and runs and literals cross every position of the wide scans; the stream never
+  // passes the bound the page encoder reserves.
+  std::mt19937 random(20250107);
+  for (int round = 0; round < 400; ++round) {
+    Bytes input;
+    const std::size_t length = random() % 15000;
+    while (input.size() < length) {
+      if (random() % 2 == 0) {
+        const std::size_t literals = 1 + random() % 300;
+        for (std::size_t k = 0; k < literals; ++k) input.push_back(static_cast<std::uint8_t>(random() % 256));
+      } else {
+        input.insert(input.end(), 1 + random() % 400, static_cast<std::uint8_t>(random() % 4));
+      }
+    }
+    input.resize(length);
+    Bytes expected;
+    const bool gain = compressByteByByte(input, &expected);
+    Bytes out;
+    ASSERT_EQ(compress(input, &out), gain) << "round " << round;
+    ASSERT_EQ(out, expected) << "round " << round;
+    EXPECT_LE(out.size(), compressedBound(input.size())) << "round " << round;
+  }
+}
+
 TEST(Compression, ReportsNoGainWithoutARunOfFour) {
   for (const Bytes& input : {Bytes{}, Bytes{7, 7, 7}, Bytes{1, 1, 1, 2, 2, 2, 1, 1, 1}}) {
     Bytes out{9};
