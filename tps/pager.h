@@ -232,6 +232,7 @@ class Pager {
   [[nodiscard]] int descendTo(ByteSpan key, std::uint8_t level, std::vector<Step>* path);
   [[nodiscard]] int insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level);
   [[nodiscard]] int splitIfNeeded(PageNumber number);
+  [[nodiscard]] int splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key);
   [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages);
   [[nodiscard]] int movePage(std::uint32_t from, std::uint32_t to);
   [[nodiscard]] int relocate(const std::shared_ptr<Page>& page, PageNumber to);
@@ -269,9 +270,12 @@ class Pager {
   std::unordered_map<PageNumber, std::shared_ptr<Page>> dirty_;
   std::vector<std::shared_ptr<Page>> dirtyList_;
   PageNumber nextTemporary_ = -1;
-  // The leaf of the last insertion and the key below which its range ends (none: the last leaf).
+  // The leaf of the last insertion, the key below which its range ends (none: the last leaf),
+  // and where in the leaf that insertion went (kNoPosition: not known).
+  static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
   std::shared_ptr<Page> hintLeaf_;
   std::optional<Bytes> hintUpper_;
+  std::size_t hintAt_ = kNoPosition;
 };
 
 }  // namespace vorka::tps

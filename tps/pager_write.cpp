@@ -22,6 +22,10 @@ bool needsSplit(const Page& page) {
   return page.sizeEstimate > 15094 || (page.sizeEstimate > 4096 && page.records.size() > 20);
 }
 
+// Room for a descent's path: the tree of a file of any size the format allows rarely grows
+// deeper; a deeper one only costs a reallocation.
+constexpr std::size_t kPathReserve = 8;
+
 Record keyOnly(ByteSpan key) {
   return makeRecord(key);
 }
@@ -33,11 +37,12 @@ std::uint32_t recordCost(const Page& page, const Record& record) {
 
 }  // namespace
 
-// One page of a writer's descent, with the key below which its range ends (none: the end).
+// One page of a writer's descent, with the record whose key ends its range (null: the end). That
+// record belongs to a page higher on the same path, which the path keeps alive.
 struct Pager::Step {
   std::shared_ptr<const Page> page;
   std::ptrdiff_t index = -1;
-  std::optional<Bytes> upper;
+  const Record* upper = nullptr;
 };
 
 int Pager::ready() {
@@ -115,6 +120,7 @@ int Pager::issueNumber(std::uint32_t* number) {
 void Pager::clearHint() {
   hintLeaf_.reset();
   hintUpper_.reset();
+  hintAt_ = kNoPosition;
 }
 
 void Pager::markDirty(const std::shared_ptr<Page>& page) {
@@ -160,19 +166,17 @@ int Pager::writable(PageNumber number, std::shared_ptr<Page>* page) {
 // damaged tree cannot make the descent loop.
 int Pager::descendTo(ByteSpan key, std::uint8_t level, std::vector<Step>* path) {
   path->clear();
+  path->reserve(kPathReserve);
   std::shared_ptr<const Page> page;
   if (const int rc = fetch(root_, &page)) return rc;
-  std::optional<Bytes> upper;
+  const Record* upper = nullptr;
   while (true) {
     const std::ptrdiff_t index = lastAtOrBelow(*page, key);
     path->push_back({page, index, upper});
     if (page->level <= level) return kOk;
     if (index < 0) return corrupt(kKeyOutOfOrder);
     const auto i = static_cast<std::size_t>(index);
-    if (i + 1 < page->records.size()) {
-      const ByteSpan next = page->records[i + 1].key();
-      upper = Bytes(next.begin(), next.end());
-    }
+    if (i + 1 < page->records.size()) upper = &page->records[i + 1];
     std::shared_ptr<const Page> child;
     if (const int rc = fetch(page->children[i], &child)) return rc;
     if (child->level + 1 != page->level) return corrupt(kChildLevelMismatch);
@@ -213,18 +217,69 @@ int Pager::insertRecord(Record&& record) {
     if (path.back().page->level != 0) return corrupt(kChildLevelMismatch);
     if (const int rc = writable(path.back().page->number, &leaf)) return rc;
     hintLeaf_ = leaf;
-    hintUpper_ = path.back().upper;
+    hintAt_ = kNoPosition;
+    if (const Record* upper = path.back().upper) {
+      hintUpper_.emplace(upper->key().begin(), upper->key().end());
+    } else {
+      hintUpper_.reset();
+    }
   }
   clearReadHint();
-  // An addition in increasing order goes after the leaf's last record: no search needed.
-  const bool appends = !leaf->records.empty() && compareKeys(leaf->records.back().key(), key) < 0;
-  const auto at = appends ? leaf->records.size() : static_cast<std::size_t>(lastAtOrBelow(*leaf, key) + 1);
-  if (at > 0 && compareKeys(leaf->records[at - 1].key(), key) == 0) return consistency(kDuplicateKey);
+  // An addition in increasing order goes just after the previous one (a table's data records sit
+  // before its bookkeeping records, so that is rarely the leaf's end), or after the leaf's last
+  // record: no search needed.
+  const std::vector<Record>& records = leaf->records;
+  const std::size_t n = records.size();
+  std::size_t at = 0;
+  if (leaf == hintLeaf_ && hintAt_ < n && compareKeys(records[hintAt_].key(), key) < 0 &&
+      (hintAt_ + 1 == n || compareKeys(key, records[hintAt_ + 1].key()) < 0)) {
+    at = hintAt_ + 1;
+  } else {
+    const bool appends = n > 0 && compareKeys(records.back().key(), key) < 0;
+    at = appends ? n : static_cast<std::size_t>(lastAtOrBelow(*leaf, key) + 1);
+    if (at > 0 && compareKeys(records[at - 1].key(), key) == 0) return consistency(kDuplicateKey);
+  }
   leaf->sizeEstimate += recordCost(*leaf, record);
   leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
-  if (needsSplit(*leaf)) {
-    clearHint();
-    return splitIfNeeded(leaf->number);
+  if (needsSplit(*leaf)) return splitLeaf(leaf, key);
+  if (leaf == hintLeaf_) hintAt_ = at;
+  return kOk;
+}
+
+// Splits the leaf that just took `key` and points the insertion hint at the leaf that holds the
+// key now, so that the next addition in increasing order needs no descent either. The leaf's
+// range (up to hintUpper_) is shared out among the leaf itself (unless it was the root, which
+// moves one level up) and the new leaves of the split: they are its level-0 pages with
+// temporary numbers created since, and each one's range runs from its first key to the next
+// one's first key, the last one's to the old bound.
+int Pager::splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key) {
+  std::optional<Bytes> upper = std::move(hintUpper_);
+  const Bytes inserted(key.begin(), key.end());
+  const std::size_t firstNew = dirtyList_.size();
+  clearHint();
+  if (const int rc = splitIfNeeded(leaf->number)) return rc;
+  std::shared_ptr<Page> holder;
+  const Record* next = nullptr;  // the first record of the next leaf in the range
+  auto consider = [&](const std::shared_ptr<Page>& page) {
+    if (page->level != 0 || page->records.empty()) return;
+    const Record& first = page->records.front();
+    if (compareKeys(first.key(), inserted) <= 0) {
+      if (!holder || compareKeys(first.key(), holder->records.front().key()) > 0) holder = page;
+    } else if (!next || compareKeys(first.key(), next->key()) < 0) {
+      next = &first;
+    }
+  };
+  consider(leaf);
+  for (std::size_t i = firstNew; i < dirtyList_.size(); ++i) {
+    if (dirtyList_[i]->number < 0) consider(dirtyList_[i]);
+  }
+  if (!holder) return kOk;
+  hintLeaf_ = holder;
+  hintAt_ = static_cast<std::size_t>(lastAtOrBelow(*holder, inserted));
+  if (next) {
+    hintUpper_.emplace(next->key().begin(), next->key().end());
+  } else {
+    hintUpper_ = std::move(upper);
   }
   return kOk;
 }

@@ -16,16 +16,6 @@ Record makeRecord(ByteSpan key, ByteSpan data) {
   return record;
 }
 
-int compareKeys(ByteSpan a, ByteSpan b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  if (common > 0) {
-    const int c = std::memcmp(a.data(), b.data(), common);
-    if (c != 0) return c < 0 ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 std::uint16_t getLittle16(ByteSpan b) {
   return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
 }

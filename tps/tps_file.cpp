@@ -410,9 +410,9 @@ int TpsFile::addRecord() {
   key[4] = kDataKind;
   putBig32(key + 5, number);
   Record data;
-  data.bytes.resize(kDataKeyLength + buffer_.size());
-  std::copy(std::begin(key), std::end(key), data.bytes.begin());
-  std::copy(buffer_.begin(), buffer_.end(), data.bytes.begin() + kDataKeyLength);
+  data.bytes.reserve(kDataKeyLength + buffer_.size());
+  data.bytes.assign(std::begin(key), std::end(key));
+  data.bytes.insert(data.bytes.end(), buffer_.begin(), buffer_.end());
   data.keyLength = kDataKeyLength;
   if (int code = pagerResult(pager_->insertRecord(std::move(data))); code != kOk) return code;
   Statistics* statistics = nullptr;
