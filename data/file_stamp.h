@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -25,5 +26,25 @@ struct FileStamp {
 // file is opened for reading only and shared with every other open. A missing file gives a
 // stamp with exists == false and 0. A file that exists but cannot be read gives its code.
 [[nodiscard]] int readFileStamp(platform::FileSystem& fs, const std::string& path, FileStamp* stamp);
+
+// The same for the TPS file `name`, resolved as OPEN resolves it (or the code of a name that
+// cannot be resolved).
+[[nodiscard]] int readFileStampOf(platform::FileSystem& fs, std::string_view name, FileStamp* stamp);
+
+// Whether a file whose stamp is `now` still holds what `seen` describes. A file that was missing
+// still counts as unchanged at length 0: a rewrite's own open creates it so, and such a file holds
+// nothing (OPEN reports it missing).
+[[nodiscard]] bool unchangedSince(const FileStamp& now, const FileStamp& seen);
+
+// The stamp to remember of a file that this program has just closed. `held` was read while the
+// program still held the file open, denying write to every other open, so that no other program
+// could commit to it; after the CLOSE another one may. CLOSE itself only cuts the file at its end
+// of data: the length may change, the header does not, while every commit writes a new header
+// (it carries the change count). So when the header read now is `held`'s, the file is still as
+// this program left it and *seen := the stamp read now; otherwise another program committed
+// meanwhile and *seen := `held`, which no longer matches the file, so that the next save treats
+// the file as changed. Returns 0, or the code of a stamp that cannot be read (*seen unchanged).
+[[nodiscard]] int settleStamp(platform::FileSystem& fs, const std::string& path, const FileStamp& held,
+                              FileStamp* seen);
 
 }  // namespace vorka::data

@@ -1,23 +1,16 @@
 #include "data/message_file.h"
 
+#include <utility>
+
 #include "data/table_rewrite.h"
 #include "data/table_save.h"
 #include "platform/errors.h"
 #include "tps/system_declarations.h"
-#include "tps/tps_file.h"
 
 namespace vorka::data {
 namespace {
 
 using records::MessageRecord;
-
-// Creates the table of a file that does not hold one yet, as the first run does.
-int createEmpty(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration) {
-  tps::TpsFile file(fs, name, declaration);
-  if (int code = file.create(); code != kOk) return code;
-  if (int code = file.open(tps::kSystemAccessMode); code != kOk) return code;
-  return file.close();
-}
 
 std::vector<std::vector<std::uint8_t>> imagesOf(const std::vector<MessageRecord>& list) {
   std::vector<std::vector<std::uint8_t>> images;
@@ -31,14 +24,15 @@ std::vector<std::vector<std::uint8_t>> imagesOf(const std::vector<MessageRecord>
 
 }  // namespace
 
-TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::vector<MessageRecord>* list) {
+TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::vector<MessageRecord>* list,
+                          const std::function<void(const std::string& path)>& whileHeld) {
   list->clear();
   return readTable(
       fs, name, tps::messageDeclaration(),
       [list](std::span<const std::uint8_t> image) {
         list->push_back(MessageRecord::fromBytes(image.first<MessageRecord::kSize>()));
       },
-      kMaxMessages);
+      kMaxMessages, whileHeld);
 }
 
 int writeMessageFile(platform::FileSystem& fs, std::string_view name, const std::vector<MessageRecord>& list,
@@ -51,17 +45,37 @@ MessageFile::MessageFile(platform::FileSystem& fs, std::string_view name) : fs_(
 Outcome MessageFile::load(std::vector<MessageRecord>* list) {
   keepReason_.clear();
   seen_.reset();
-  const TableRead read = readMessageFile(fs_, name_, list);
+  // The file before the load opens it, for the first run's creation below.
+  FileStamp before;
+  const int beforeCode = readFileStampOf(fs_, name_, &before);
+  // The file as the load (or the creation) left it, read while it still held the file.
+  std::optional<FileStamp> held;
+  int heldCode = kFileNotFound;
+  const auto readHeld = [&](const std::string& path) {
+    FileStamp stamp;
+    heldCode = readFileStamp(fs_, path, &stamp);
+    if (heldCode == kOk) held = std::move(stamp);
+  };
+  const TableRead read = readMessageFile(fs_, name_, list, readHeld);
   path_ = read.file;
   Outcome outcome{read.code, read.file, ""};
 
   if (read.end == ReadEnd::kNotOpened && read.code == kFileNotFound) {
     // The first run: the file is made with its table, empty. A file of length 0, or one that
-    // holds other tables only, gets the table beside what it has.
-    outcome.code = createEmpty(fs_, name_, tps::messageDeclaration());
+    // holds other tables only, gets the table beside what it has. When another program saved the
+    // file after the read found no messages in it, the creation writes nothing and the file counts
+    // as changed since the load (as it was before it), so the next save goes beside it.
+    bool changed = false;
+    outcome.code = beforeCode != kOk ? beforeCode
+                                     : createEmptyTable(fs_, name_, tps::messageDeclaration(), before, &path_,
+                                                        &changed, [&] { readHeld(path_); });
     if (outcome.code != kOk) {
       outcome.notice =
           "The message file " + path_ + " could not be created (" + codeAndText(outcome.code) + ").";
+    }
+    if (changed || (outcome.code != kOk && !held)) {
+      seen_ = before;
+      return outcome;
     }
   } else if (read.end == ReadEnd::kNotOpened) {
     keepReason_ = "it could not be opened when the program started (" + codeAndText(read.code) + ")";
@@ -83,8 +97,10 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
                      "a new name.";
   }
   if (keepReason_.empty()) {
+    // A stamp read after the CLOSE alone could already show another program's save (see
+    // settleStamp).
     FileStamp stamp;
-    if (int code = readFileStamp(fs_, path_, &stamp); code == kOk) {
+    if (int code = held ? settleStamp(fs_, path_, *held, &stamp) : heldCode; code == kOk) {
       seen_ = std::move(stamp);
     } else {
       keepReason_ = "its state could not be read after loading (" + codeAndText(code) + ")";

@@ -1,10 +1,11 @@
 #include "data/setup_file.h"
 
+#include <utility>
+
 #include "data/table_read.h"
 #include "data/table_save.h"
 #include "platform/errors.h"
 #include "tps/system_declarations.h"
-#include "tps/tps_file.h"
 
 namespace vorka::data {
 namespace {
@@ -19,12 +20,23 @@ Outcome SetupFile::readFirst(SetupRecord* cfg, bool* found) {
   *found = false;
   keepReason_.clear();
   seen_.reset();
+  // The file before the read opens it: what a read that finds no setup table saw.
+  FileStamp before;
+  const int beforeCode = readFileStampOf(fs_, name_, &before);
+  // The file as the read left it, read while the read still held the file.
+  std::optional<FileStamp> held;
+  int heldCode = kFileNotFound;
   const TableRead read = readTable(
       fs_, name_, tps::setupDeclaration(),
       [cfg](std::span<const std::uint8_t> image) {
         *cfg = SetupRecord::fromBytes(image.first<SetupRecord::kSize>());
       },
-      1);
+      1,
+      [&](const std::string& path) {
+        FileStamp stamp;
+        heldCode = readFileStamp(fs_, path, &stamp);
+        if (heldCode == kOk) held = std::move(stamp);
+      });
   path_ = read.file;
   *found = read.records == 1;
   // Only the first record counts: what follows it is never read, and the next write keeps one.
@@ -39,8 +51,12 @@ Outcome SetupFile::readFirst(SetupRecord* cfg, bool* found) {
                      "). The file is kept as it is: the setup will be saved beside it under a new name.";
   }
   if (keepReason_.empty()) {
-    FileStamp stamp;
-    if (int code = readFileStamp(fs_, path_, &stamp); code == kOk) {
+    // A stamp read after the CLOSE alone could already show another program's save (see
+    // settleStamp); a file without a setup table was never held, and counts as it was before.
+    FileStamp stamp = before;
+    int code = beforeCode;
+    if (read.end != ReadEnd::kNotOpened) code = held ? settleStamp(fs_, path_, *held, &stamp) : heldCode;
+    if (code == kOk) {
       seen_ = std::move(stamp);
     } else {
       keepReason_ = "its state could not be read (" + codeAndText(code) + ")";
@@ -56,11 +72,11 @@ Outcome SetupFile::read(SetupRecord* cfg) {
 
 Outcome SetupFile::readForWindow(SetupRecord* cfg, bool* found) {
   Outcome outcome = readFirst(cfg, found);
-  if (outcome.code != kFileNotFound) return outcome;
-  tps::TpsFile file(fs_, name_, tps::setupDeclaration());
-  int code = file.create();
-  if (code == kOk) code = file.open(tps::kSystemAccessMode);
-  if (code == kOk) code = file.close();
+  if (outcome.code != kFileNotFound || !seen_) return outcome;
+  // *seen_ is the file as the read found it, without a setup table. When another program saved
+  // its setup since, the creation writes nothing and the read below finds that setup.
+  bool changed = false;
+  const int code = createEmptyTable(fs_, name_, tps::setupDeclaration(), *seen_, &path_, &changed, {});
   if (code != kOk) {
     return {code, path_, "The setup file " + path_ + " could not be created (" + codeAndText(code) + ")."};
   }

@@ -6,7 +6,8 @@
 namespace vorka::data {
 
 TableRead readTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
-                    const std::function<void(std::span<const std::uint8_t>)>& take, std::size_t limit) {
+                    const std::function<void(std::span<const std::uint8_t>)>& take, std::size_t limit,
+                    const std::function<void(const std::string& path)>& whileHeld) {
   TableRead result;
   tps::TpsFile file(fs, name, declaration);
   const int opened = file.open(tps::kSystemAccessMode);
@@ -31,6 +32,7 @@ TableRead readTable(platform::FileSystem& fs, std::string_view name, const tps::
     result.code = code;
     result.end = ReadEnd::kBrokenOff;
   }
+  if (whileHeld) whileHeld(result.file);
   (void)file.close();  // a reader has nothing to commit; a failed CLOSE loses nothing read
   return result;
 }

@@ -31,9 +31,13 @@ struct TableRead {
 
 // Opens the table of `name` with the system's access mode (read and write, deny write), SET, and
 // hands each record's image (the record buffer) to `take` in file order, at most `limit` records;
-// then CLOSE. The record images are only valid during the call of `take`.
+// then CLOSE. The record images are only valid during the call of `take`. `whileHeld`, when
+// given, runs once the reading has ended and before the CLOSE, with the file's full path, when
+// the file was opened: the file is still open denying write to every other open, so it is as the
+// reading found it (see settleStamp).
 TableRead readTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
                     const std::function<void(std::span<const std::uint8_t>)>& take,
-                    std::size_t limit = std::numeric_limits<std::size_t>::max());
+                    std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                    const std::function<void(const std::string& path)>& whileHeld = {});
 
 }  // namespace vorka::data

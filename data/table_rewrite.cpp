@@ -13,7 +13,7 @@ namespace vorka::data {
 // or a partial one, and the file stays open (and locked) from the re-creation to the commit.
 int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
                  std::span<const std::vector<std::uint8_t>> images, std::string* file,
-                 const WhenHeld& whenHeld, bool* durable) {
+                 const WhenHeld& whenHeld, bool* durable, const WhenCommitted& whenCommitted) {
   if (durable != nullptr) *durable = false;
   tps::ResolvedName resolved;
   if (int code = tps::resolveFileName(fs, name, &resolved); code != kOk) {
@@ -40,7 +40,16 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
     }
   }
   const int code = tps.flush();
-  if (durable != nullptr) *durable = code == kOk || tps.commitFailedLate();
+  const bool committed = code == kOk || tps.commitFailedLate();
+  if (durable != nullptr) *durable = committed;
+  if (committed && whenCommitted) {
+    // After a commit that failed late the file object completes the file before its next access:
+    // one access (RECORDS) makes it do so now, while the rewrite still holds the file, so that the
+    // hook sees the file complete. When even that fails the file stays to be completed by its next
+    // OPEN, and the hook is not run.
+    std::uint32_t count = 0;
+    if (code == kOk || tps.records(&count) == kOk) whenCommitted();
+  }
   const int closed = tps.close();
   return code != kOk ? code : closed;
 }

@@ -22,6 +22,10 @@ namespace vorka::data {
 // it unwritten (the batch abandoned) and is returned.
 using WhenHeld = std::function<int()>;
 
+// Called by rewriteTable once the new table is durable in the file and complete, while the
+// rewrite still holds the file (so it is exactly as the rewrite's commit left it); CLOSE follows.
+using WhenCommitted = std::function<void()>;
+
 // The table of the TPS file `name` := exactly `images` (each of the declared record length), in
 // order, as one commit: the table re-created (the file made when missing; its other tables and its
 // record numbering kept), one ADD per image, FLUSH, CLOSE. Every step is checked: the first failure
@@ -32,10 +36,13 @@ using WhenHeld = std::function<int()>;
 // *durable (may be null) := whether the new table is durable in the file: always on success, and on
 // a failure that came after the commit had made it durable (the commit could not complete the file,
 // which the file's next OPEN does, or CLOSE could not cut it after the commit).
+// `whenCommitted`, when given, runs before the CLOSE once the new table is durable; after a commit
+// that failed late only when the rewrite could complete the file itself (see WhenCommitted).
 [[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,
                                const tps::Declaration& declaration,
                                std::span<const std::vector<std::uint8_t>> images, std::string* file,
-                               const WhenHeld& whenHeld = {}, bool* durable = nullptr);
+                               const WhenHeld& whenHeld = {}, bool* durable = nullptr,
+                               const WhenCommitted& whenCommitted = {});
 
 // A TPS file name beside `name` for a save that must not overwrite the file `name` names:
 // "<name>-1", "<name>-2", ... (the default extension follows from the name as usual), the first

@@ -1,5 +1,7 @@
 #include "data/table_save.h"
 
+#include <utility>
+
 #include "data/table_rewrite.h"
 #include "platform/errors.h"
 #include "tps/file_name.h"
@@ -7,18 +9,19 @@
 namespace vorka::data {
 namespace {
 
-// Why the file at `path` must not be overwritten now, or "" when it is as `seen` describes it. A
-// file that was missing still counts as unchanged at length 0: the rewrite's own open creates it
-// so, and such a file holds nothing (OPEN reports it missing).
+// Why the file at `path` must not be overwritten now, or "" when it is as `seen` describes it.
 std::string changeSince(platform::FileSystem& fs, const std::string& path,
                         const std::optional<FileStamp>& seen, std::string_view changed) {
   FileStamp now;
   if (int code = readFileStamp(fs, path, &now); code != kOk) {
     return "its state could not be read before saving (" + codeAndText(code) + ")";
   }
-  if (seen && (now == *seen || (!seen->exists && now.length == 0))) return "";
+  if (seen && unchangedSince(now, *seen)) return "";
   return std::string(changed);
 }
+
+// How many names beside the file a save tries when other programs take them first.
+constexpr int kBesideAttempts = 8;
 
 }  // namespace
 
@@ -45,6 +48,7 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
   std::string written = *path;
   bool durable = false;
   int code = kOk;
+  std::optional<FileStamp> committed;  // the file as the save in place committed it, read while held
   if (reason.empty()) {
     // Until the rewrite holds the file another program may still save it: check again then. The
     // rewrite has written nothing yet, so the file is still as that program left it.
@@ -54,18 +58,42 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
           reason = changeSince(fs, *path, *seen, words.changed);
           return reason.empty() ? kOk : kAccessDenied;
         },
-        &durable);
+        &durable,
+        [&] {
+          FileStamp stamp;
+          if (readFileStamp(fs, *path, &stamp) == kOk) committed = std::move(stamp);
+        });
   }
   if (!reason.empty()) {
-    std::string target;
-    std::string besidePath;
-    if (int beside = nameBeside(fs, name, &target, &besidePath); beside != kOk) {
-      return {beside, *path,
-              "The " + file + " file " + *path + " was not overwritten because " + reason +
-                  ", and no name beside it could be found (" + codeAndText(beside) + "). The " + subject +
-                  " " + std::string(words.verb) + " not saved."};
+    // nameBeside finds a name that is free now, but another copy of the program saving beside the
+    // same file may take it before this rewrite opens it. So the name must still be free once the
+    // rewrite holds the file (a file of length 0 is one its own open has just made), and a file
+    // that another rewrite holds refuses the open (5) although it exists; either way the next free
+    // name is tried, a few times at most.
+    for (int attempt = 1;; ++attempt) {
+      std::string target;
+      std::string besidePath;
+      if (int beside = nameBeside(fs, name, &target, &besidePath); beside != kOk) {
+        return {beside, *path,
+                "The " + file + " file " + *path + " was not overwritten because " + reason +
+                    ", and no name beside it could be found (" + codeAndText(beside) + "). The " + subject +
+                    " " + std::string(words.verb) + " not saved."};
+      }
+      bool held = false;
+      bool taken = false;
+      code = rewriteTable(
+          fs, target, declaration, images, &written,
+          [&]() -> int {
+            held = true;
+            FileStamp now;
+            if (int read = readFileStamp(fs, besidePath, &now); read != kOk) return read;
+            taken = !unchangedSince(now, FileStamp{});
+            return taken ? kAccessDenied : kOk;
+          },
+          &durable);
+      if (!held && code == kAccessDenied && fs.exists(besidePath)) taken = true;
+      if (!taken || attempt == kBesideAttempts) break;
     }
-    code = rewriteTable(fs, target, declaration, images, &written, {}, &durable);
   }
 
   Outcome outcome{code, written, ""};
@@ -90,9 +118,30 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
     outcome.notice = "The " + subject + " " + std::string(words.verb) + " saved to " + written +
                      ", but the file could not be completed" + incomplete;
   }
-  FileStamp stamp;
-  if (readFileStamp(fs, *path, &stamp) == kOk) *seen = std::move(stamp);
+  // The stamp read after the CLOSE is taken only when it is shown to be this save's own (see
+  // settleStamp); without a stamp read while the rewrite held the file, *seen keeps the state
+  // before the save, which the file no longer has, so the next save goes beside it.
+  if (committed) {
+    *seen = *committed;
+    (void)settleStamp(fs, *path, *committed, &**seen);
+  }
   return outcome;
+}
+
+int createEmptyTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
+                     const FileStamp& before, std::string* path, bool* changed,
+                     const WhenCommitted& whenCommitted) {
+  *changed = false;
+  const int code = rewriteTable(
+      fs, name, declaration, {}, path,
+      [&]() -> int {
+        FileStamp now;
+        if (int read = readFileStamp(fs, *path, &now); read != kOk) return read;
+        *changed = !unchangedSince(now, before);
+        return *changed ? kAccessDenied : kOk;
+      },
+      nullptr, whenCommitted);
+  return *changed ? kOk : code;
 }
 
 }  // namespace vorka::data

@@ -240,6 +240,107 @@ TEST(MessageSave, AChangeBetweenTheCheckAndTheRewriteIsNotOverwritten) {
   }
 }
 
+// Another program saves the file at the moments when this one does not hold it although it is about
+// to take what it finds for what it loaded: before the first run's creation (the read found no
+// file), right after the load closed the file, right after a save closed it. Its messages stay,
+// and the next save goes beside the file with the usual notice.
+TEST(MessageSave, ASaveByAnotherProgramRightBeforeOrAfterThisOneHoldsTheFileIsNotOverwritten) {
+  using Moment = vorka::testing::OpenHookFileSystem::Moment;
+  struct Case {
+    const char* what;
+    bool fileExists;
+    Moment moment;
+    int close;
+    bool saveFirst;
+  };
+  const Case cases[] = {
+      {"before the first run's creation", false, Moment::kBeforeCreatingOpen, 1, false},
+      {"right after the load", true, Moment::kAfterClose, 1, false},
+      {"right after a save", true, Moment::kAfterClose, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemoryFileSystem fs;
+    if (c.fileExists) {
+      putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
+    }
+    vorka::testing::OpenHookFileSystem hooked(
+        fs, kPath,
+        [&] {
+          std::string written;
+          EXPECT_EQ(writeMessageFile(fs, "VORKA", sampleMessages(3), &written), kOk);
+        },
+        c.moment, c.close);
+    MessageFile file(hooked);
+    std::vector<MessageRecord> list;
+    const Outcome loaded = file.load(&list);
+    ASSERT_EQ(loaded.code, kOk) << loaded.notice;
+    if (c.saveFirst) {
+      const Outcome first = file.save(sampleMessages(4));
+      EXPECT_EQ(first.file, kPath);
+      EXPECT_EQ(first.notice, "");
+    }
+    ASSERT_TRUE(hooked.ran());
+
+    const Outcome saved = file.save(sampleMessages(2));
+    EXPECT_EQ(saved.code, kOk) << saved.notice;
+    EXPECT_EQ(saved.file, kBeside);
+    EXPECT_NE(saved.notice.find("another program changed it after the messages were loaded"),
+              std::string::npos)
+        << saved.notice;
+    for (const auto& [name, count] : {std::pair{"VORKA", 3}, std::pair{"VORKA-1", 2}}) {
+      MessageFile reader(fs, name);
+      ASSERT_EQ(reader.load(&list).code, kOk) << name;
+      expectSameList(list, sampleMessages(count));
+    }
+  }
+}
+
+// Two copies save beside the same file at once, and the other one takes the first free name after
+// this one has found it free: it has saved there, or its rewrite holds the file it has just made.
+// This save takes the next name instead of overwriting it or failing.
+TEST(MessageSave, TwoSavesBesideTheSameFileEachTakeANameOfTheirOwn) {
+  constexpr const char* kNext = "/VORKA-2.TPS";
+  for (const bool otherHolds : {false, true}) {
+    SCOPED_TRACE(otherHolds ? "the other copy holds the name" : "the other copy saved there");
+    platform::MemoryFileSystem fs;
+    putFile(fs, kPath, tps::Bytes(600, 'x'));  // not a TPS file: neither copy may overwrite it
+    MessageFile other(fs);
+    std::vector<MessageRecord> list;
+    ASSERT_NE(other.load(&list).code, kOk);
+    std::unique_ptr<platform::File> holder;
+    vorka::testing::OpenHookFileSystem hooked(fs, kBeside, [&] {
+      if (otherHolds) {
+        EXPECT_EQ(fs.open(kBeside,
+                          {platform::Access::kReadWrite, platform::Sharing::kDenyWrite,
+                           platform::Disposition::kOpenOrCreate},
+                          &holder),
+                  kOk);
+      } else {
+        EXPECT_EQ(other.save(sampleMessages(3)).file, kBeside);
+      }
+    });
+    MessageFile file(hooked);
+    ASSERT_NE(file.load(&list).code, kOk);
+
+    const Outcome saved = file.save(sampleMessages(2));
+    ASSERT_TRUE(hooked.ran());
+    EXPECT_EQ(saved.code, kOk) << saved.notice;
+    EXPECT_EQ(saved.file, kNext);
+    EXPECT_NE(saved.notice.find(std::string("The list was saved to ") + kNext + "."), std::string::npos)
+        << saved.notice;
+    holder.reset();
+    MessageFile mine(fs, "VORKA-2");
+    ASSERT_EQ(mine.load(&list).code, kOk);
+    expectSameList(list, sampleMessages(2));
+    if (!otherHolds) {
+      MessageFile theirs(fs, "VORKA-1");
+      ASSERT_EQ(theirs.load(&list).code, kOk);
+      expectSameList(list, sampleMessages(3));
+    }
+  }
+}
+
 // A write that fails after the commit has made the new list durable: the list is in the file, and
 // the notice says so rather than that it could not be saved. A failure before that point keeps the
 // old list and says it was not saved.

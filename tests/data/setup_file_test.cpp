@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/table_rewrite.h"
 #include "platform/errors.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
@@ -210,6 +211,43 @@ TEST(SetupWrite, AChangeBetweenTheCheckAndTheRewriteIsNotOverwritten) {
       ASSERT_EQ(reader.read(&cfg).code, kOk);
       EXPECT_EQ(recordImage(cfg), recordImage(setupNamed(otherSaves ? "OTHER" : "MINE")));
     }
+  }
+}
+
+// Another program saves its setup while this one does not hold the file: right after this one's
+// read closed it (the write then goes beside the file), and after a read found no setup file and
+// before the setup window's creation of it (the creation then writes nothing, and the window
+// reads that program's setup, which its OK may then rewrite in place).
+TEST(SetupWrite, ASaveByAnotherProgramRightBeforeOrAfterThisOneHoldsTheFileIsNotOverwritten) {
+  using Moment = vorka::testing::OpenHookFileSystem::Moment;
+  for (const bool afterRead : {true, false}) {
+    SCOPED_TRACE(afterRead ? "right after the read" : "before the window's creation");
+    platform::MemoryFileSystem fs;
+    if (afterRead) {
+      putFile(fs, kPath, buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("A"))}).bytes);
+    }
+    vorka::testing::OpenHookFileSystem hooked(
+        fs, kPath,
+        [&] {
+          const std::vector<tps::Bytes> other{recordImage(setupNamed("OTHER"))};
+          std::string written;
+          EXPECT_EQ(rewriteTable(fs, "SETUP", tps::setupDeclaration(), other, &written), kOk);
+        },
+        afterRead ? Moment::kAfterClose : Moment::kBeforeCreatingOpen);
+    SetupFile file(hooked);
+    SetupRecord cfg;
+    bool found = false;
+    ASSERT_EQ(file.readForWindow(&cfg, &found).code, kOk);
+    ASSERT_TRUE(hooked.ran());
+    EXPECT_TRUE(found);
+    EXPECT_EQ(cfg.QUAKECFGDIR.clipped(), afterRead ? "A" : "OTHER");
+
+    const Outcome written = file.write(setupNamed("MINE"));
+    EXPECT_EQ(written.code, kOk) << written.notice;
+    EXPECT_EQ(written.file, afterRead ? "/SETUP-1.TPS" : kPath);
+    SetupFile reader(fs);
+    ASSERT_EQ(reader.read(&cfg).code, kOk);
+    EXPECT_EQ(cfg.QUAKECFGDIR.clipped(), afterRead ? "OTHER" : "MINE");
   }
 }
 

@@ -1,32 +1,45 @@
 // TEST-ONLY: a file system that lets "another program" act at one chosen moment: right before the
 // first open that may create the file (a rewrite's open; the read-only opens that look at a file
-// use kOpenExisting and pass untouched). Everything else goes straight to the target.
+// use kOpenExisting and pass untouched), or right after the program closes the file (the n-th
+// close of a handle of it opened with write access, as every load and save of the program opens
+// it). Everything else goes straight to the target.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/errors.h"
 #include "platform/file_system.h"
 
 namespace vorka::testing {
 
 class OpenHookFileSystem final : public platform::FileSystem {
  public:
-  // `beforeCreatingOpen` runs once, before the first open of `path` whose disposition may create
-  // it; it should work on the target, not on this object.
-  OpenHookFileSystem(platform::FileSystem& target, std::string path, std::function<void()> beforeCreatingOpen)
-      : target_(target), path_(std::move(path)), hook_(std::move(beforeCreatingOpen)) {}
+  enum class Moment : std::uint8_t { kBeforeCreatingOpen, kAfterClose };
+
+  // `hook` runs once, at `moment` for `path` (kAfterClose: after the `nth` such close); it should
+  // work on the target, not on this object.
+  OpenHookFileSystem(platform::FileSystem& target, std::string path, std::function<void()> hook,
+                     Moment moment = Moment::kBeforeCreatingOpen, int nth = 1)
+      : target_(target), path_(std::move(path)), hook_(std::move(hook)), moment_(moment), closesLeft_(nth) {}
 
   bool ran() const { return ran_; }
 
   int open(const std::string& path, const platform::OpenMode& mode,
            std::unique_ptr<platform::File>* file) override {
-    if (!ran_ && path == path_ && mode.disposition != platform::Disposition::kOpenExisting) {
-      ran_ = true;
-      hook_();
+    if (!ran_ && moment_ == Moment::kBeforeCreatingOpen && path == path_ &&
+        mode.disposition != platform::Disposition::kOpenExisting) {
+      run();
     }
-    return target_.open(path, mode, file);
+    const int code = target_.open(path, mode, file);
+    if (code == kOk && !ran_ && moment_ == Moment::kAfterClose && path == path_ &&
+        mode.access != platform::Access::kRead) {
+      *file = std::make_unique<WatchedFile>(std::move(*file), *this);
+    }
+    return code;
   }
   int remove(const std::string& path) override { return target_.remove(path); }
   int rename(const std::string& from, const std::string& to) override { return target_.rename(from, to); }
@@ -39,9 +52,42 @@ class OpenHookFileSystem final : public platform::FileSystem {
   bool exists(const std::string& path) override { return target_.exists(path); }
 
  private:
+  // A handle whose closing (its destruction) counts towards the hook.
+  class WatchedFile final : public platform::File {
+   public:
+    WatchedFile(std::unique_ptr<platform::File> file, OpenHookFileSystem& owner)
+        : file_(std::move(file)), owner_(owner) {}
+    ~WatchedFile() override {
+      file_.reset();
+      if (!owner_.ran_ && --owner_.closesLeft_ == 0) owner_.run();
+    }
+    int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
+      return file_->read(offset, data, size, done);
+    }
+    int write(std::uint64_t offset, const void* data, std::size_t size, std::size_t* done) override {
+      return file_->write(offset, data, size, done);
+    }
+    int sync() override { return file_->sync(); }
+    int truncate(std::uint64_t length) override { return file_->truncate(length); }
+    int length(std::uint64_t* length) override { return file_->length(length); }
+    int lock(std::uint64_t offset, std::uint64_t length) override { return file_->lock(offset, length); }
+    int unlock(std::uint64_t offset, std::uint64_t length) override { return file_->unlock(offset, length); }
+
+   private:
+    std::unique_ptr<platform::File> file_;
+    OpenHookFileSystem& owner_;
+  };
+
+  void run() {
+    ran_ = true;
+    hook_();
+  }
+
   platform::FileSystem& target_;
   std::string path_;
   std::function<void()> hook_;
+  Moment moment_;
+  int closesLeft_;
   bool ran_ = false;
 };
 
