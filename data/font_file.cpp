@@ -53,24 +53,29 @@ Outcome readFontFile(platform::FileSystem& fs, FontFileName* name, EditorLetterT
 }
 
 int writeFontRecords(platform::FileSystem& fs, std::string_view name,
-                     const std::vector<LetterRecord>& letters, std::string* file) {
+                     const std::vector<LetterRecord>& letters, std::string* file, bool* durable) {
   std::vector<std::vector<std::uint8_t>> images;
   images.reserve(letters.size());
   for (const LetterRecord& letter : letters) {
     const LetterRecord::Bytes bytes = letter.toBytes();
     images.emplace_back(bytes.begin(), bytes.end());
   }
-  return rewriteTable(fs, name, tps::fontDeclaration(), images, file);
+  return rewriteTable(fs, name, tps::fontDeclaration(), images, file, {}, durable);
 }
 
-Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const EditorLetterTable& table) {
+Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const EditorLetterTable& table,
+                      bool* durable) {
   Outcome outcome;
   outcome.file = std::string(name.clipped());
-  outcome.code = writeFontRecords(fs, name.clipped(), table.entries(), &outcome.file);
-  if (outcome.code != kOk) {
-    outcome.notice =
-        "The font could not be saved to " + outcome.file + " (" + codeAndText(outcome.code) + ").";
-  }
+  bool saved = false;
+  outcome.code = writeFontRecords(fs, name.clipped(), table.entries(), &outcome.file, &saved);
+  if (durable != nullptr) *durable = saved;
+  if (outcome.code == kOk) return outcome;
+  // A failure after the commit made the new font durable leaves only the file to be completed.
+  outcome.notice =
+      saved ? "The font was saved to " + outcome.file + ", but the file could not be completed (" +
+                  codeAndText(outcome.code) + "). It will be completed the next time it is opened."
+            : "The font could not be saved to " + outcome.file + " (" + codeAndText(outcome.code) + ").";
   return outcome;
 }
 

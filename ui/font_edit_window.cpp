@@ -254,12 +254,15 @@ data::SaveRun FontEditWindow::saveFont() {
     chooseFontName();
     if (cancelMark_) return data::SaveRun::kCancelled;
   }
-  const data::Outcome written = data::writeFontFile(fs_, fontFileName_, table_);
-  if (!written.ok()) {
+  bool durable = false;
+  const data::Outcome written = data::writeFontFile(fs_, fontFileName_, table_, &durable);
+  if (!durable) {
     // The flag stays set: the font on the screen is still the only copy of the changes.
     prompter_.warn(this, QStringLiteral("Font not saved."), noticeOf(written));
     return data::SaveRun::kFailed;
   }
+  // A failure after the commit: the font is in the file, which its next open completes.
+  if (!written.ok()) prompter_.warn(this, QStringLiteral("Font file not completed."), noticeOf(written));
   changes_.clear();
   return data::SaveRun::kSaved;
 }

@@ -164,5 +164,45 @@ TEST(WriteFontFile, AFailedWriteIsReported) {
   EXPECT_NE(saved.notice.find("/BIG.FNT"), std::string::npos) << saved.notice;
 }
 
+// A save that fails after the commit has made the new font durable says that the font was saved
+// and that the file is still to be completed; one that fails before keeps the old font and says it
+// was not saved.
+TEST(WriteFontFile, AFailureAfterTheCommitPointIsReportedAsSaved) {
+  EditorLetterTable before;
+  before.appendAsRead(letter('A', 1, 1, "X"));
+  EditorLetterTable after;
+  for (char c : std::string_view("ABCDEFGH")) after.appendAsRead(letter(c, 1, 2, "XX"));
+  const tps::Bytes old = buildDataFile(tps::fontDeclaration(), imagesOf(before.entries())).bytes;
+  std::uint64_t writes = 0;
+  {
+    platform::MemoryFileSystem target;
+    putFile(target, "/BIG.FNT", old);
+    platform::FaultInjectingFileSystem fs(target);
+    ASSERT_EQ(writeFontFile(fs, FontFileName("BIG.FNT"), after).code, kOk);
+    writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
+  }
+  const std::string failure = codeAndText(kInputOutputError);
+  for (const auto& [write, saved] : {std::pair{std::uint64_t{1}, false}, std::pair{writes, true}}) {
+    SCOPED_TRACE("write " + std::to_string(write) + " of " + std::to_string(writes) + " fails");
+    platform::MemoryFileSystem target;
+    putFile(target, "/BIG.FNT", old);
+    platform::FaultInjectingFileSystem fs(target);
+    fs.fail(platform::Call::kWrite, write, kInputOutputError);
+    bool durable = !saved;
+    const Outcome outcome = writeFontFile(fs, FontFileName("BIG.FNT"), after, &durable);
+    EXPECT_EQ(outcome.code, kInputOutputError);
+    EXPECT_EQ(durable, saved);
+    EXPECT_EQ(outcome.notice, saved
+                                  ? "The font was saved to /BIG.FNT, but the file could not be completed (" +
+                                        failure + "). It will be completed the next time it is opened."
+                                  : "The font could not be saved to /BIG.FNT (" + failure + ").");
+    EditorLetterTable back;
+    FontFileName name("BIG.FNT");
+    FontLoad how = FontLoad::kFailed;
+    ASSERT_EQ(readFontFile(target, &name, &back, &how).code, kOk);
+    EXPECT_EQ(letters(back), saved ? "ABCDEFGH" : "A");
+  }
+}
+
 }  // namespace
 }  // namespace vorka::data

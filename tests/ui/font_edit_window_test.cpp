@@ -18,6 +18,7 @@
 
 #include "data/font_file.h"
 #include "platform/errors.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
 #include "platform/memory_file_system.h"
 #include "support/modal_driver.h"
@@ -504,6 +505,37 @@ class FontEditWindowTest : public QObject {
     editor.press("quitButton");
     QVERIFY(editor.open());
     QCOMPARE(editor.prompter.captions(), (QStringList{"Font not saved.", "Save Changes", "Font not saved."}));
+  }
+
+  // A save that fails after its commit made the font durable: the font is in the file, the box says
+  // the file is still to be completed, and the flag is cleared, so Quit asks nothing.
+  void aFailureAfterTheCommitPointClearsTheFlag() {
+    std::uint64_t writes = 0;  // of the save, counted in a run without faults
+    for (const bool fail : {false, true}) {
+      platform::MemoryFileSystem target;
+      platform::FaultInjectingFileSystem fs(target);
+      Editor editor(fs);
+      editor.draw({"11"});
+      editor.prompter.fileAnswers.push_back(QStringLiteral("/F"));
+      fs.reset();
+      if (fail) fs.fail(platform::Call::kWrite, writes, kInputOutputError);
+      editor.press("saveAsButton");
+      if (!fail) {
+        writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
+        QVERIFY(editor.prompter.asked.empty());
+        continue;
+      }
+      QCOMPARE(editor.prompter.captions(), QStringList{"Font file not completed."});
+      QVERIFY(editor.prompter.asked[0].text.startsWith(QStringLiteral("The font was saved to /F.FNT, but")));
+      QVERIFY(!editor.window->hasUnsavedChanges());
+      std::vector<LetterRecord> letters;
+      QCOMPARE(data::readFontRecords(target, "/F.FNT", &letters).code, int{kOk});
+      QCOMPARE(letters.size(), std::size_t{1});
+      QCOMPARE(rowsOf(letters[0]), QStringLiteral("X    |     |     |     "));
+      editor.press("quitButton");
+      QVERIFY(!editor.open());
+      QCOMPARE(editor.prompter.captions(), QStringList{"Font file not completed."});
+    }
   }
 
   // Draw, Quit, Yes, a name: the file holds the glyph with its bounds, the window closes, and
