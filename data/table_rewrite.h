@@ -35,7 +35,8 @@ using WhenCommitted = std::function<void()>;
 // be resolved). `whenHeld`, when given, runs right after the re-creation (see WhenHeld).
 // *durable (may be null) := whether the new table is durable in the file: always on success, and on
 // a failure that came after the commit had made it durable (the commit could not complete the file,
-// which the file's next OPEN does, or CLOSE could not cut it after the commit).
+// which the file's next OPEN does, or CLOSE could not cut it after the commit). A commit reported
+// failed late counts only when the file's header shows that it got that far.
 // `whenCommitted`, when given, runs before the CLOSE once the new table is durable; after a commit
 // that failed late only when the rewrite could complete the file itself (see WhenCommitted).
 [[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,48 @@ TEST(TableRewrite, AFailedAddLeavesTheOldTableByteForByte) {
   ASSERT_EQ(vorka::testing::readFile(fs, "/UNIQUE.FNT", &after), kOk);
   EXPECT_EQ(after, before);
   EXPECT_EQ(tps::testing::readTable(fs, "UNIQUE.FNT", unique), old);
+}
+
+// Whatever write of the rewrite fails, once or from then on, *durable says exactly whether the
+// file holds the new table afterwards (else it holds the old one, or none for a file the rewrite
+// made): a save is never reported done without its data, nor failed with it.
+TEST(TableRewrite, DurableTellsWhetherTheFileHoldsTheNewTableAfterAnyFailedWrite) {
+  const std::vector<tps::Bytes> old = tps::testing::messageImages(5);
+  const std::vector<tps::Bytes> fresh = tps::testing::messageImages(60);
+  for (const bool existed : {true, false}) {
+    std::uint64_t writes = 0;
+    for (std::uint64_t k = 0; k <= writes; ++k) {
+      for (const bool persistent : {false, true}) {
+        SCOPED_TRACE(std::string(existed ? "over an old table" : "a new file") + ", write " +
+                     std::to_string(k) + (persistent ? " and every later one fail" : " fails"));
+        platform::MemoryFileSystem target;
+        std::string file;
+        if (existed) {
+          ASSERT_EQ(rewriteTable(target, "VORKA", tps::messageDeclaration(), old, &file), kOk);
+        }
+        platform::FaultInjectingFileSystem fs(target);
+        if (k > 0) fs.fail(platform::Call::kWrite, k, kInputOutputError, persistent);
+        bool durable = false;
+        const int code = rewriteTable(fs, "VORKA", tps::messageDeclaration(), fresh, &file, {}, &durable);
+        if (k == 0) {
+          ASSERT_EQ(code, kOk);
+          writes = fs.count(platform::Call::kWrite);
+          break;
+        }
+        EXPECT_EQ(code, kInputOutputError);
+        int opened = kOk;
+        const std::optional<std::vector<tps::Bytes>> kept =
+            tps::testing::readTable(target, "VORKA", tps::messageDeclaration(), &opened);
+        if (durable) {
+          EXPECT_EQ(kept, fresh);
+        } else if (existed) {
+          EXPECT_EQ(kept, old);
+        } else {
+          EXPECT_TRUE(!kept || kept->empty()) << opened;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
