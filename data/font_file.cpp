@@ -70,6 +70,7 @@ Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const 
   bool saved = false;
   outcome.code = writeFontRecords(fs, name.clipped(), table.entries(), &outcome.file, &saved);
   if (durable != nullptr) *durable = saved;
+  outcome.saved = saved;
   if (outcome.code == kOk) return outcome;
   // A failure after the commit made the new font durable leaves only the file to be completed.
   outcome.notice =

@@ -11,6 +11,8 @@ struct Outcome {
   std::string file;    // the file concerned (full path); may be set on success too
   std::string notice;  // what the user must be told; empty when there is nothing to tell.
                        // A success may carry one (a list saved under another name).
+  bool saved = false;  // a save: the new data are in the file, on success and also after a
+                       // failure that came once the commit had made them durable
 
   bool ok() const { return code == 0; }
 };

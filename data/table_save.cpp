@@ -97,7 +97,8 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
   }
 
   Outcome outcome{code, written, ""};
-  if (code != kOk && !durable) {
+  outcome.saved = code == kOk || durable;
+  if (!outcome.saved) {
     outcome.notice = reason.empty() ? "The " + subject + " could not be saved to " + written + " (" +
                                           codeAndText(code) + ")."
                                     : "The " + file + " file " + *path + " was kept as it was because " +

@@ -8,7 +8,7 @@ namespace vorka::ui {
 namespace {
 
 StorageResult resultOf(const data::Outcome& outcome) {
-  return {outcome.code, outcome.notice};
+  return {outcome.code, outcome.notice, outcome.saved};
 }
 
 }  // namespace

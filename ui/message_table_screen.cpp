@@ -147,7 +147,7 @@ void MessageTableScreen::run() {
 void MessageTableScreen::saveList() {
   const StorageResult saved = storage_.saveMessages(model_.messages());
   reportStorage(prompter_, nullptr, saved, QStringLiteral("Message file not saved."),
-                QStringLiteral("Message file kept."));
+                QStringLiteral("Message file kept."), QStringLiteral("Message file not completed."));
 }
 
 int MessageTableScreen::selectedRow() const {

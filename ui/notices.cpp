@@ -13,8 +13,11 @@ QString noticeText(const StorageResult& result) {
 }
 
 void reportStorage(Prompter& prompter, QWidget* parent, const StorageResult& result,
-                   const QString& failedCaption, const QString& noticeCaption) {
-  if (result.code != kOk) {
+                   const QString& failedCaption, const QString& noticeCaption,
+                   const QString& incompleteCaption) {
+  if (result.code != kOk && result.saved && !incompleteCaption.isEmpty()) {
+    prompter.warn(parent, incompleteCaption, noticeText(result));
+  } else if (result.code != kOk) {
     prompter.warn(parent, failedCaption, noticeText(result));
   } else if (!result.notice.empty()) {
     prompter.warn(parent, noticeCaption, noticeText(result));

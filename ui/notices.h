@@ -13,8 +13,10 @@ namespace vorka::ui {
 QString noticeText(const StorageResult& result);
 
 // Shows a warning with `failedCaption` when the result is an error, or with `noticeCaption`
-// when it succeeded with a notice; shows nothing for a plain success.
+// when it succeeded with a notice; shows nothing for a plain success. A save that failed only
+// after its data were made durable is shown with `incompleteCaption` when one is given.
 void reportStorage(Prompter& prompter, QWidget* parent, const StorageResult& result,
-                   const QString& failedCaption, const QString& noticeCaption);
+                   const QString& failedCaption, const QString& noticeCaption,
+                   const QString& incompleteCaption = {});
 
 }  // namespace vorka::ui

@@ -110,7 +110,7 @@ void SetupScreen::confirm() {
 
   const StorageResult written = storage_.writeSetup(cfg_);
   reportStorage(prompter_, this, written, QStringLiteral("Setup file not saved."),
-                QStringLiteral("Setup saved elsewhere."));
+                QStringLiteral("Setup saved elsewhere."), QStringLiteral("Setup file not completed."));
   accept();
 }
 

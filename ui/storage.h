@@ -21,6 +21,7 @@ namespace vorka::ui {
 struct StorageResult {
   int code = 0;
   std::string notice;
+  bool saved = false;  // a save whose data are in the file, even when it failed after that
 };
 
 class Storage {

@@ -340,6 +340,32 @@ class FileStorageTest : public QObject {
     QCOMPARE(contents(QStringLiteral("VORKA.TPS")), messagesBefore);
   }
 
+  // A save whose last write (the header after the commit) fails has its list in the file all the
+  // same: the box says the file was not completed rather than not saved, and the list is there.
+  void saveFailedAfterItsCommitIsReportedAsNotCompleted() {
+    writeSetup(records::SetupRecord::setupDefaults());
+    writeMessages({testing::message("KEPT", "KEPT.CFG")});
+    const auto quitAtOnce = [](platform::FileSystem& fs, Run& run) {
+      run.go(fs, {press("okButton"), press("quitButton")});
+    };
+    std::uint64_t writes = 0;
+    {
+      platform::FaultInjectingFileSystem counting(disk());
+      Run run;
+      quitAtOnce(counting, run);
+      writes = counting.count(platform::Call::kWrite);
+    }
+    QVERIFY(writes > 1);
+    platform::FaultInjectingFileSystem lastWriteFails(disk());
+    lastWriteFails.fail(platform::Call::kWrite, writes, kDiskFull);
+    Run run;
+    quitAtOnce(lastWriteFails, run);
+    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "box:Message file not completed."}));
+    const Messages stored = messagesIn(data::kMessageFileName);
+    QCOMPARE(stored.size(), std::size_t{1});
+    QCOMPARE(text(stored.front()), QStringLiteral("KEPT"));
+  }
+
   // The installed default font draws a new message, and the script is written for real.
   void defaultFontAndRealScripts() {
     FileStorage storage(disk());
