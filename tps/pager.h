@@ -236,6 +236,7 @@ class Pager {
   [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages);
   [[nodiscard]] int movePage(std::uint32_t from, std::uint32_t to);
   [[nodiscard]] int relocate(const std::shared_ptr<Page>& page, PageNumber to);
+  void linkParents();
   [[nodiscard]] int findParent(const Page& page, std::shared_ptr<Page>* parent, std::size_t* index);
   void clearHint();
   void clearReadHint();
@@ -270,6 +271,15 @@ class Pager {
   std::unordered_map<PageNumber, std::shared_ptr<Page>> dirty_;
   std::vector<std::shared_ptr<Page>> dirtyList_;
   PageNumber nextTemporary_ = -1;
+  // While a commit gives slots: the parent and child index of every dirty page that had a
+  // temporary number when the commit began (parentLinks_[top - number]), so that moving it to
+  // its slot needs no descent. A link is used only while the parent still names that number.
+  struct ParentLink {
+    Page* parent = nullptr;
+    std::size_t index = 0;
+  };
+  std::vector<ParentLink> parentLinks_;
+  PageNumber parentLinksTop_ = 0;
   // The leaf of the last insertion, the key below which its range ends (none: the last leaf),
   // and where in the leaf that insertion went (kNoPosition: not known).
   static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);

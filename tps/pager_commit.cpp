@@ -23,7 +23,6 @@
 // A new file first gets a valid empty header, forced, so that a crash at any moment of its
 // first commit leaves a file that opens as a new, empty file.
 #include <algorithm>
-#include <unordered_map>
 
 #include "platform/errors.h"
 #include "tps/corruption.h"
@@ -90,6 +89,7 @@ void Pager::releaseWriteLocks() {
 }
 
 void Pager::dropChanges() {
+  parentLinks_.clear();
   dirty_.clear();
   dirtyList_.clear();
   header_ = committed_;
@@ -172,14 +172,22 @@ int Pager::commitLocked() {
 
   // 3.
   Mover mover(*this);
-  std::unordered_map<const Page*, EncodedPage> images;
+  linkParents();
+  struct Unlink {
+    Pager& pager;
+    ~Unlink() { pager.parentLinks_.clear(); }
+  } unlink{*this};
+  // images[k] is the image of dirtyList_[k]: slot moves only append to the list (a clean page
+  // that moves becomes dirty), so the pages changed before the commit keep their places.
+  std::vector<EncodedPage> images;
   EncodeBuffers buffers;
-  const std::vector<std::shared_ptr<Page>> firstChanged = dirtyList_;
-  for (const std::shared_ptr<Page>& page : firstChanged) {
-    EncodedPage encoded;
-    if (const int status = encodePage(*page, &encoded, &buffers)) return failEarly(consistency(status));
-    const int cls = encoded.blocks;
-    images.emplace(page.get(), std::move(encoded));
+  const std::size_t firstChanged = dirtyList_.size();
+  images.reserve(firstChanged);
+  for (std::size_t k = 0; k < firstChanged; ++k) {
+    const std::shared_ptr<Page> page = dirtyList_[k];  // held: the list may grow meanwhile
+    images.emplace_back();
+    if (const int status = encodePage(*page, &images.back(), &buffers)) return failEarly(consistency(status));
+    const int cls = images.back().blocks;
     if (page->number >= 0) {
       const auto slot = static_cast<std::uint32_t>(page->number);
       const std::optional<int> current = pageClass(header_, slot);
@@ -209,17 +217,18 @@ int Pager::commitLocked() {
   waiting.reserve(dirtyList_.size());
   inPlace.reserve(dirtyList_.size());
   log.reserve(dirtyList_.size() + 1);
-  for (const std::shared_ptr<Page>& page : dirtyList_) {
-    auto it = images.find(page.get());
-    if (it == images.end()) {
-      EncodedPage encoded;
-      if (const int status = encodePage(*page, &encoded, &buffers)) return failEarly(consistency(status));
-      it = images.emplace(page.get(), std::move(encoded)).first;
+  images.reserve(dirtyList_.size());  // the pieces below point into the images
+  for (std::size_t k = 0; k < dirtyList_.size(); ++k) {
+    const std::shared_ptr<Page>& page = dirtyList_[k];
+    if (k == images.size()) {
+      // A page that became dirty by moving to another slot.
+      images.emplace_back();
+      if (const int status = encodePage(*page, &images.back(), &buffers)) return failEarly(consistency(status));
     }
-    Bytes& image = it->second.image;
+    Bytes& image = images[k].image;
     const std::optional<int> cls =
         page->number >= 0 ? pageClass(header_, static_cast<std::uint32_t>(page->number)) : std::nullopt;
-    if (!cls || *cls != it->second.blocks) return failEarly(consistency(kStoredSizeNotClass));
+    if (!cls || *cls != images[k].blocks) return failEarly(consistency(kStoredSizeNotClass));
     for (std::size_t i = 0; i < page->children.size(); ++i) {
       if (page->children[i] < 0) return failEarly(consistency(kPageInNoRegion));
       putLittle32(image.data() + kPageHeadSize + kChildEntrySize * i,

@@ -11,11 +11,17 @@
 namespace vorka::tps {
 namespace {
 
-// Index of the last record of `page` whose key is <= key, or -1.
+// Index of the last record of `page` whose key is <= key, or -1. The last record is tried first:
+// additions in increasing order, and the separators of their splits, land at the end of every
+// page above the leaf.
 std::ptrdiff_t lastAtOrBelow(const Page& page, ByteSpan key) {
-  auto it = std::partition_point(page.records.begin(), page.records.end(),
+  const std::vector<Record>& records = page.records;
+  if (!records.empty() && compareKeys(records.back().key(), key) <= 0) {
+    return static_cast<std::ptrdiff_t>(records.size()) - 1;
+  }
+  auto it = std::partition_point(records.begin(), records.end(),
                                  [&](const Record& r) { return compareKeys(r.key(), key) <= 0; });
-  return (it - page.records.begin()) - 1;
+  return (it - records.begin()) - 1;
 }
 
 bool needsSplit(const Page& page) {
@@ -133,9 +139,18 @@ void Pager::forgetDirty(const std::shared_ptr<Page>& page) {
 }
 
 void Pager::renumber(const std::shared_ptr<Page>& page, PageNumber number) {
-  dirty_.erase(page->number);
+  // The map's node moves to the new number (no allocation): slot allocation renumbers every new
+  // page of a commit.
+  auto node = dirty_.extract(page->number);
   page->number = number;
-  dirty_[number] = page;
+  if (node.empty()) {
+    dirty_[number] = page;
+    return;
+  }
+  node.key() = number;
+  node.mapped() = page;
+  const auto inserted = dirty_.insert(std::move(node));
+  if (!inserted.inserted) inserted.position->second = page;
 }
 
 std::shared_ptr<Page> Pager::newPage(std::uint8_t level) {
@@ -290,7 +305,8 @@ int Pager::insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level) {
   if (path.back().page->level != level) return corrupt(kChildLevelMismatch);
   std::shared_ptr<Page> page;
   if (const int rc = writable(path.back().page->number, &page)) return rc;
-  const auto at = static_cast<std::size_t>(lastAtOrBelow(*page, key) + 1);
+  // The descent found the place in this page (a dirty copy has the same records).
+  const auto at = static_cast<std::size_t>(path.back().index + 1);
   if (at > 0 && compareKeys(page->records[at - 1].key(), key) == 0) return consistency(kDuplicateKey);
   Record separator = keyOnly(key);
   page->sizeEstimate += recordCost(*page, separator);
@@ -449,8 +465,15 @@ int Pager::movePage(std::uint32_t from, std::uint32_t to) {
 
 // Gives a dirty page the number `to`, updating Root or its parent's child entry.
 int Pager::relocate(const std::shared_ptr<Page>& page, PageNumber to) {
-  if (page->number == root_) {
+  const PageNumber number = page->number;
+  if (number == root_) {
     root_ = to;
+  } else if (const ParentLink* link = number < 0 && parentLinksTop_ - number < static_cast<PageNumber>(parentLinks_.size())
+                                          ? &parentLinks_[static_cast<std::size_t>(parentLinksTop_ - number)]
+                                          : nullptr;
+             link && link->parent && link->index < link->parent->children.size() &&
+             link->parent->children[link->index] == number) {
+    link->parent->children[link->index] = to;
   } else {
     std::shared_ptr<Page> parent;
     std::size_t index = 0;
@@ -459,6 +482,28 @@ int Pager::relocate(const std::shared_ptr<Page>& page, PageNumber to) {
   }
   renumber(page, to);
   return kOk;
+}
+
+// A page with a temporary number is new in this batch, so its parent (the only page that names
+// that number) is dirty too: one pass over the dirty pages finds every such parent.
+void Pager::linkParents() {
+  parentLinks_.clear();
+  PageNumber top = 0;
+  PageNumber bottom = 0;
+  for (const std::shared_ptr<Page>& page : dirtyList_) {
+    if (page->number >= 0) continue;
+    if (top == 0 || page->number > top) top = page->number;
+    if (bottom == 0 || page->number < bottom) bottom = page->number;
+  }
+  parentLinksTop_ = top;
+  if (top == 0) return;
+  parentLinks_.resize(static_cast<std::size_t>(top - bottom + 1));
+  for (const std::shared_ptr<Page>& page : dirtyList_) {
+    for (std::size_t i = 0; i < page->children.size(); ++i) {
+      const PageNumber child = page->children[i];
+      if (child < 0 && child >= bottom) parentLinks_[static_cast<std::size_t>(top - child)] = {page.get(), i};
+    }
+  }
 }
 
 int Pager::removeTable(std::uint32_t table) {

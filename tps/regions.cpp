@@ -1,5 +1,7 @@
 #include "tps/regions.h"
 
+#include <array>
+
 #include "platform/errors.h"
 #include "tps/format.h"
 
@@ -36,27 +38,56 @@ bool makeRoomBelow(Header& h, int a, std::uint32_t blocks, SlotMover* mover, int
 
 // Makes room for `blocks` free blocks just above region d by moving the regions above it up.
 // Region 59 grows at the end of the file. REQUIRES: blocks <= d.
+//
+// The rule is recursive: when the gap above d is too small, region d + 1 first makes room above
+// itself (for the shortfall when it holds at most one page, which then moves up by that much;
+// for one page of its class otherwise, its first page then moving to its end), and so on up.
+// It runs here as a loop: the way up only reads the bounds (each step decides from regions that
+// no step below it has changed yet), then the regions that hold pages move from the highest
+// down, in the order the recursion moves them on its way back. The empty regions (most of them
+// on a young file) only shift; no page lies in them, so when they shift does not matter to the
+// moves, and they shift together at the end (or, after a failed move, those above it).
 int makeRoomAbove(Header& h, int d, std::uint32_t blocks, SlotMover& mover) {
-  if (d == kMaxClass) return kOk;
-  const std::uint32_t gap = h.regionStart[d + 1] - h.regionEnd[d];
-  if (gap >= blocks) return kOk;
-  const int next = d + 1;
-  const auto nextCls = static_cast<std::uint32_t>(next);
-  const std::uint32_t size = h.regionEnd[next] - h.regionStart[next];
-  if (size <= nextCls) {
-    const std::uint32_t shortfall = blocks - gap;
-    if (const int rc = makeRoomAbove(h, next, shortfall, mover)) return rc;
-    if (size != 0) {
-      if (const int rc = mover.movePage(h.regionStart[next], h.regionStart[next] + shortfall)) return rc;
+  std::array<std::uint32_t, kClassCount> by{};      // how far each region on the way moves up
+  std::array<std::uint32_t, kClassCount> moveTo{};  // where the page of a moving region goes
+  std::array<int, kClassCount> moving{};            // the regions on the way that hold pages
+  std::size_t movingCount = 0;
+  const int first = d + 1;
+  for (; d != kMaxClass; ++d) {
+    const std::uint32_t gap = h.regionStart[d + 1] - h.regionEnd[d];
+    if (gap >= blocks) break;
+    const int next = d + 1;
+    const auto nextCls = static_cast<std::uint32_t>(next);
+    const std::uint32_t size = h.regionEnd[next] - h.regionStart[next];
+    if (size <= nextCls) {
+      by[next] = blocks - gap;
+      moveTo[next] = h.regionStart[next] + by[next];
+    } else {
+      by[next] = nextCls;
+      moveTo[next] = h.regionEnd[next];
     }
-    h.regionStart[next] += shortfall;
-    h.regionEnd[next] += shortfall;
-    return kOk;
+    if (size != 0) moving[movingCount++] = next;
+    blocks = by[next];
   }
-  if (const int rc = makeRoomAbove(h, next, nextCls, mover)) return rc;
-  if (const int rc = mover.movePage(h.regionStart[next], h.regionEnd[next])) return rc;
-  h.regionStart[next] += nextCls;
-  h.regionEnd[next] += nextCls;
+  const int last = d;  // regions first..last are on the way
+  auto shiftEmpty = [&](int from) {
+    for (int r = from; r <= last; ++r) {
+      if (h.regionStart[r] == h.regionEnd[r]) {
+        h.regionStart[r] += by[r];
+        h.regionEnd[r] += by[r];
+      }
+    }
+  };
+  while (movingCount > 0) {
+    const int r = moving[--movingCount];
+    if (const int rc = mover.movePage(h.regionStart[r], moveTo[r])) {
+      shiftEmpty(r + 1);
+      return rc;
+    }
+    h.regionStart[r] += by[r];
+    h.regionEnd[r] += by[r];
+  }
+  shiftEmpty(first);
   return kOk;
 }
 
