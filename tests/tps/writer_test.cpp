@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <random>
 
 #include "platform/errors.h"
 #include "tests/support/tps_builder.h"
@@ -268,6 +270,51 @@ TEST(Writer, RemovingATableFreesItsPagesAndTheCutFileIsShorter) {
   EXPECT_LT(file.bytes.size(), longBefore / 4);
   checkStructure(file);
   EXPECT_EQ(readBack(file), other);
+}
+
+TEST(Writer, InsertionsInEveryOrderLandInTheirLeaves) {
+  // Additions in increasing order go to the leaf of the previous one, just after it, without a
+  // descent, also right after a split: the orders below mix such runs with jumps back, runs
+  // that end before records already present (another table's, as a table's data records end
+  // before its bookkeeping records) and descending runs. A record put in the wrong leaf or at
+  // the wrong place breaks the order that reading back and the structure check see.
+  const std::vector<Record> first = tableData(1, 900, 120);
+  const std::vector<Record> second = tableData(2, 300, 40);
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> order;  // indexes into first, then second
+  };
+  std::vector<std::size_t> increasing(first.size() + second.size());
+  std::iota(increasing.begin(), increasing.end(), std::size_t{0});
+  std::vector<std::size_t> secondFirst(increasing.begin() + static_cast<std::ptrdiff_t>(first.size()),
+                                       increasing.end());
+  secondFirst.insert(secondFirst.end(), increasing.begin(),
+                     increasing.begin() + static_cast<std::ptrdiff_t>(first.size()));
+  std::vector<std::size_t> runs;  // 37 increasing runs, taken in a scrambled order
+  const std::size_t runLength = (increasing.size() + 36) / 37;
+  for (std::size_t k = 0; k < 37; ++k) {
+    const std::size_t begin = (k * 17) % 37 * runLength;
+    for (std::size_t i = begin; i < std::min(begin + runLength, increasing.size()); ++i) runs.push_back(i);
+  }
+  std::vector<std::size_t> decreasing(increasing.rbegin(), increasing.rend());
+  std::vector<std::size_t> shuffled = increasing;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  const Case cases[] = {{"increasing", increasing},
+                        {"the second table first", secondFirst},
+                        {"interleaved runs", runs},
+                        {"decreasing", decreasing},
+                        {"shuffled", shuffled}};
+  std::vector<Record> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.order.size(), all.size());
+    std::vector<Record> records;
+    for (std::size_t i : c.order) records.push_back(all[i]);
+    MemoryFile file = newFile(records);
+    checkStructure(file);
+    EXPECT_EQ(readBack(file), sorted(all));
+  }
 }
 
 TEST(Writer, RemovalsInEveryOrderKeepTheTreeSound) {
