@@ -223,7 +223,8 @@ int Pager::commitLocked() {
     if (k == images.size()) {
       // A page that became dirty by moving to another slot.
       images.emplace_back();
-      if (const int status = encodePage(*page, &images.back(), &buffers)) return failEarly(consistency(status));
+      if (const int status = encodePage(*page, &images.back(), &buffers))
+        return failEarly(consistency(status));
     }
     Bytes& image = images[k].image;
     const std::optional<int> cls =

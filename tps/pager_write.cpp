@@ -346,6 +346,8 @@ int Pager::splitIfNeeded(PageNumber number) {
   const std::size_t after = n - middle - 1;
   const std::size_t keep = before < after ? middle + 1 : middle;
   const auto split = static_cast<std::ptrdiff_t>(keep);
+  // The new page is given the room its sibling had: in increasing order it grows like it.
+  right->records.reserve(target->records.capacity());
   right->records.assign(std::make_move_iterator(target->records.begin() + split),
                         std::make_move_iterator(target->records.end()));
   target->records.erase(target->records.begin() + split, target->records.end());
@@ -355,7 +357,8 @@ int Pager::splitIfNeeded(PageNumber number) {
   }
   target->sizeEstimate = static_cast<std::uint32_t>(computeSizeEstimate(*target));
   right->sizeEstimate = static_cast<std::uint32_t>(computeSizeEstimate(*right));
-  const Bytes rightKey(right->records.front().key().begin(), right->records.front().key().end());
+  // The key stays in place meanwhile: the separator's insertion changes only pages above.
+  const ByteSpan rightKey = right->records.front().key();
   if (const int rc = insertSeparator(rightKey, right->number, static_cast<std::uint8_t>(target->level + 1))) {
     return rc;
   }
@@ -466,12 +469,13 @@ int Pager::movePage(std::uint32_t from, std::uint32_t to) {
 // Gives a dirty page the number `to`, updating Root or its parent's child entry.
 int Pager::relocate(const std::shared_ptr<Page>& page, PageNumber to) {
   const PageNumber number = page->number;
+  const ParentLink* link = nullptr;
+  if (number < 0 && parentLinksTop_ - number < static_cast<PageNumber>(parentLinks_.size())) {
+    link = &parentLinks_[static_cast<std::size_t>(parentLinksTop_ - number)];
+  }
   if (number == root_) {
     root_ = to;
-  } else if (const ParentLink* link = number < 0 && parentLinksTop_ - number < static_cast<PageNumber>(parentLinks_.size())
-                                          ? &parentLinks_[static_cast<std::size_t>(parentLinksTop_ - number)]
-                                          : nullptr;
-             link && link->parent && link->index < link->parent->children.size() &&
+  } else if (link && link->parent && link->index < link->parent->children.size() &&
              link->parent->children[link->index] == number) {
     link->parent->children[link->index] = to;
   } else {

@@ -48,9 +48,10 @@ bool makeRoomBelow(Header& h, int a, std::uint32_t blocks, SlotMover* mover, int
 // on a young file) only shift; no page lies in them, so when they shift does not matter to the
 // moves, and they shift together at the end (or, after a failed move, those above it).
 int makeRoomAbove(Header& h, int d, std::uint32_t blocks, SlotMover& mover) {
-  std::array<std::uint32_t, kClassCount> by{};      // how far each region on the way moves up
-  std::array<std::uint32_t, kClassCount> moveTo{};  // where the page of a moving region goes
-  std::array<int, kClassCount> moving{};            // the regions on the way that hold pages
+  // Only the entries of the regions on the way are written and read.
+  std::array<std::uint32_t, kClassCount> by;      // how far each region on the way moves up
+  std::array<std::uint32_t, kClassCount> moveTo;  // where the page of a moving region goes
+  std::array<int, kClassCount> moving;            // the regions on the way that hold pages
   std::size_t movingCount = 0;
   const int first = d + 1;
   for (; d != kMaxClass; ++d) {

@@ -51,7 +51,8 @@ class TracingFileSystem final : public platform::FileSystem {
   [[nodiscard]] int forces() const { return forces_; }
   [[nodiscard]] int writes() const { return writes_; }
 
-  int open(const std::string& path, const platform::OpenMode& mode, std::unique_ptr<platform::File>* file) override {
+  int open(const std::string& path, const platform::OpenMode& mode,
+           std::unique_ptr<platform::File>* file) override {
     std::unique_ptr<platform::File> inner;
     const int rc = target_.open(path, mode, &inner);
     if (rc == kOk) *file = std::make_unique<TracedFile>(*this, std::move(inner));
@@ -64,7 +65,9 @@ class TracingFileSystem final : public platform::FileSystem {
     return target_.syncDirectory(directory);
   }
   int currentDirectory(std::string* directory) override { return target_.currentDirectory(directory); }
-  int setCurrentDirectory(const std::string& directory) override { return target_.setCurrentDirectory(directory); }
+  int setCurrentDirectory(const std::string& directory) override {
+    return target_.setCurrentDirectory(directory);
+  }
   bool isDirectory(const std::string& path) override { return target_.isDirectory(path); }
   bool exists(const std::string& path) override { return target_.exists(path); }
 
@@ -190,7 +193,8 @@ TEST(WriteImageTest, MessageFileSavedOverAnOlderOne) {
   // The second save removes the old table's pages and goes through the log.
   platform::MemoryFileSystem fs;
   ASSERT_EQ(testing::rewriteTable(fs, "VORKA.TPS", messageDeclaration(), testing::messageImages(3000)), kOk);
-  expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), benchMessages(2500)), {0xb6533cbb95612650, 0x0c6cc83c88a790dc, 4, 8});
+  expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), benchMessages(2500)),
+              {0xb6533cbb95612650, 0x0c6cc83c88a790dc, 4, 8});
 }
 
 TEST(WriteImageTest, FontWithItsKeyEntriesInScrambledOrder) {
