@@ -62,6 +62,7 @@ int writeGathered(const std::vector<Piece>& pieces, Bytes& buffer, Write&& write
       rc = write(pieces[i].offset, pieces[i].bytes);
     } else {
       buffer.clear();
+      buffer.reserve(size);  // the group's size is known: the buffer grows at most once
       for (std::size_t k = i; k < j; ++k)
         buffer.insert(buffer.end(), pieces[k].bytes.begin(), pieces[k].bytes.end());
       rc = write(pieces[i].offset, ByteSpan(buffer));
