@@ -32,6 +32,7 @@
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "tests/drills/drill_data.h"
 #include "tps/tps_file.h"
 
@@ -43,9 +44,9 @@ enum class Kill : std::uint8_t { kNone, kBefore, kAfter };
 // Counts every call that changes or forces data (a write, a force to disk, a truncation, an open
 // that may create or empty a file, a remove, a rename, a directory force) and, when armed, kills
 // the process with SIGKILL right before or right after the k-th of them.
-class KillingFileSystem final : public platform::FileSystem {
+class KillingFileSystem final : public platform::ForwardingFileSystem {
  public:
-  explicit KillingFileSystem(platform::FileSystem& target) : target_(target) {}
+  explicit KillingFileSystem(platform::FileSystem& target) : ForwardingFileSystem(target) {}
 
   void arm(Kill kill, std::uint64_t at) {
     kill_ = kill;
@@ -69,55 +70,41 @@ class KillingFileSystem final : public platform::FileSystem {
   int open(const std::string& path, const platform::OpenMode& mode,
            std::unique_ptr<platform::File>* file) override {
     std::unique_ptr<platform::File> inner;
-    const auto doOpen = [&] { return target_.open(path, mode, &inner); };
+    const auto doOpen = [&] { return target().open(path, mode, &inner); };
     const int code = mode.disposition == platform::Disposition::kOpenExisting ? doOpen() : counted(doOpen);
     if (code == kOk) *file = std::make_unique<KillingFile>(*this, std::move(inner));
     return code;
   }
   int remove(const std::string& path) override {
-    return counted([&] { return target_.remove(path); });
+    return counted([&] { return target().remove(path); });
   }
   int rename(const std::string& from, const std::string& to) override {
-    return counted([&] { return target_.rename(from, to); });
+    return counted([&] { return target().rename(from, to); });
   }
   int syncDirectory(const std::string& directory) override {
-    return counted([&] { return target_.syncDirectory(directory); });
+    return counted([&] { return target().syncDirectory(directory); });
   }
-  int currentDirectory(std::string* directory) override { return target_.currentDirectory(directory); }
-  int setCurrentDirectory(const std::string& directory) override {
-    return target_.setCurrentDirectory(directory);
-  }
-  bool isDirectory(const std::string& path) override { return target_.isDirectory(path); }
-  bool exists(const std::string& path) override { return target_.exists(path); }
 
  private:
-  class KillingFile final : public platform::File {
+  class KillingFile final : public platform::ForwardingFile {
    public:
     KillingFile(KillingFileSystem& fs, std::unique_ptr<platform::File> inner)
-        : fs_(fs), inner_(std::move(inner)) {}
-    int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
-      return inner_->read(offset, data, size, done);
-    }
+        : ForwardingFile(std::move(inner)), fs_(fs) {}
     int write(std::uint64_t offset, const void* data, std::size_t size, std::size_t* done) override {
       ++fs_.writes_;
-      return fs_.counted([&] { return inner_->write(offset, data, size, done); });
+      return fs_.counted([&] { return ForwardingFile::write(offset, data, size, done); });
     }
     int sync() override {
-      return fs_.counted([&] { return inner_->sync(); });
+      return fs_.counted([&] { return ForwardingFile::sync(); });
     }
     int truncate(std::uint64_t length) override {
-      return fs_.counted([&] { return inner_->truncate(length); });
+      return fs_.counted([&] { return ForwardingFile::truncate(length); });
     }
-    int length(std::uint64_t* length) override { return inner_->length(length); }
-    int lock(std::uint64_t offset, std::uint64_t length) override { return inner_->lock(offset, length); }
-    int unlock(std::uint64_t offset, std::uint64_t length) override { return inner_->unlock(offset, length); }
 
    private:
     KillingFileSystem& fs_;
-    std::unique_ptr<platform::File> inner_;
   };
 
-  platform::FileSystem& target_;
   Kill kill_ = Kill::kNone;
   std::uint64_t at_ = 0;
   std::uint64_t calls_ = 0;

@@ -13,10 +13,11 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace vorka::testing {
 
-class OpenHookFileSystem final : public platform::FileSystem {
+class OpenHookFileSystem final : public platform::ForwardingFileSystem {
  public:
   enum class Moment : std::uint8_t { kBeforeCreatingOpen, kAfterClose };
 
@@ -24,7 +25,11 @@ class OpenHookFileSystem final : public platform::FileSystem {
   // work on the target, not on this object.
   OpenHookFileSystem(platform::FileSystem& target, std::string path, std::function<void()> hook,
                      Moment moment = Moment::kBeforeCreatingOpen, int nth = 1)
-      : target_(target), path_(std::move(path)), hook_(std::move(hook)), moment_(moment), closesLeft_(nth) {}
+      : ForwardingFileSystem(target),
+        path_(std::move(path)),
+        hook_(std::move(hook)),
+        moment_(moment),
+        closesLeft_(nth) {}
 
   bool ran() const { return ran_; }
 
@@ -34,47 +39,26 @@ class OpenHookFileSystem final : public platform::FileSystem {
         mode.disposition != platform::Disposition::kOpenExisting) {
       run();
     }
-    const int code = target_.open(path, mode, file);
+    const int code = target().open(path, mode, file);
     if (code == kOk && !ran_ && moment_ == Moment::kAfterClose && path == path_ &&
         mode.access != platform::Access::kRead) {
       *file = std::make_unique<WatchedFile>(std::move(*file), *this);
     }
     return code;
   }
-  int remove(const std::string& path) override { return target_.remove(path); }
-  int rename(const std::string& from, const std::string& to) override { return target_.rename(from, to); }
-  int syncDirectory(const std::string& directory) override { return target_.syncDirectory(directory); }
-  int currentDirectory(std::string* directory) override { return target_.currentDirectory(directory); }
-  int setCurrentDirectory(const std::string& directory) override {
-    return target_.setCurrentDirectory(directory);
-  }
-  bool isDirectory(const std::string& path) override { return target_.isDirectory(path); }
-  bool exists(const std::string& path) override { return target_.exists(path); }
 
  private:
   // A handle whose closing (its destruction) counts towards the hook.
-  class WatchedFile final : public platform::File {
+  class WatchedFile final : public platform::ForwardingFile {
    public:
     WatchedFile(std::unique_ptr<platform::File> file, OpenHookFileSystem& owner)
-        : file_(std::move(file)), owner_(owner) {}
+        : ForwardingFile(std::move(file)), owner_(owner) {}
     ~WatchedFile() override {
-      file_.reset();
+      closeInner();
       if (!owner_.ran_ && --owner_.closesLeft_ == 0) owner_.run();
     }
-    int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
-      return file_->read(offset, data, size, done);
-    }
-    int write(std::uint64_t offset, const void* data, std::size_t size, std::size_t* done) override {
-      return file_->write(offset, data, size, done);
-    }
-    int sync() override { return file_->sync(); }
-    int truncate(std::uint64_t length) override { return file_->truncate(length); }
-    int length(std::uint64_t* length) override { return file_->length(length); }
-    int lock(std::uint64_t offset, std::uint64_t length) override { return file_->lock(offset, length); }
-    int unlock(std::uint64_t offset, std::uint64_t length) override { return file_->unlock(offset, length); }
 
    private:
-    std::unique_ptr<platform::File> file_;
     OpenHookFileSystem& owner_;
   };
 
@@ -83,7 +67,6 @@ class OpenHookFileSystem final : public platform::FileSystem {
     hook_();
   }
 
-  platform::FileSystem& target_;
   std::string path_;
   std::function<void()> hook_;
   Moment moment_;
