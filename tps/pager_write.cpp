@@ -470,7 +470,8 @@ int Pager::movePage(std::uint32_t from, std::uint32_t to) {
 int Pager::relocate(const std::shared_ptr<Page>& page, PageNumber to) {
   const PageNumber number = page->number;
   const ParentLink* link = nullptr;
-  if (number < 0 && parentLinksTop_ - number < static_cast<PageNumber>(parentLinks_.size())) {
+  if (number < 0 && number <= parentLinksTop_ &&
+      parentLinksTop_ - number < static_cast<PageNumber>(parentLinks_.size())) {
     link = &parentLinks_[static_cast<std::size_t>(parentLinksTop_ - number)];
   }
   if (number == root_) {
@@ -505,7 +506,8 @@ void Pager::linkParents() {
   for (const std::shared_ptr<Page>& page : dirtyList_) {
     for (std::size_t i = 0; i < page->children.size(); ++i) {
       const PageNumber child = page->children[i];
-      if (child < 0 && child >= bottom) parentLinks_[static_cast<std::size_t>(top - child)] = {page.get(), i};
+      if (child >= bottom && child <= top)
+        parentLinks_[static_cast<std::size_t>(top - child)] = {page.get(), i};
     }
   }
 }
