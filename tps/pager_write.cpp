@@ -312,7 +312,8 @@ int Pager::insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level) {
   page->sizeEstimate += recordCost(*page, separator);
   page->records.insert(page->records.begin() + static_cast<std::ptrdiff_t>(at), std::move(separator));
   page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(at), child);
-  return splitIfNeeded(page->number);
+  // The page is dirty already: only a page that has grown too large needs the split's lookup.
+  return needsSplit(*page) ? splitIfNeeded(page->number) : kOk;
 }
 
 int Pager::splitIfNeeded(PageNumber number) {
@@ -362,8 +363,11 @@ int Pager::splitIfNeeded(PageNumber number) {
   if (const int rc = insertSeparator(rightKey, right->number, static_cast<std::uint8_t>(target->level + 1))) {
     return rc;
   }
-  if (const int rc = splitIfNeeded(target->number)) return rc;
-  return splitIfNeeded(right->number);
+  // Both halves are dirty (or new): they need another split only when still too large.
+  if (needsSplit(*target)) {
+    if (const int rc = splitIfNeeded(target->number)) return rc;
+  }
+  return needsSplit(*right) ? splitIfNeeded(right->number) : kOk;
 }
 
 int Pager::removeRecord(ByteSpan key, Record* removed) {
