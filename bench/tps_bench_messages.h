@@ -1,12 +1,9 @@
-// What the TPS benchmarks share: the message records they store (varied texts, script names and
-// effects, each 286 bytes as the message file holds them) and the median of repeated runs.
+// What the TPS benchmarks share: the message records they store (the test support's varied
+// message images, 286 bytes each) and the median of repeated runs.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <iterator>
-#include <string>
 #include <vector>
 
 #include "tests/support/tps_tables.h"
@@ -17,27 +14,7 @@ namespace vorka::bench {
 constexpr int kMessages = 32767;
 constexpr int kMessageSize = 286;
 
-// The record image of message number i.
-inline tps::Bytes messageImage(int i) {
-  std::string text = "Message number " + std::to_string(i) + ": ";
-  for (int k = 0; k < i % 7; ++k) text += "frag the red team ";
-  tps::Bytes image = tps::testing::textImage(kMessageSize, text);
-  const std::string script = "MSG" + std::to_string(i % 1000) + ".CFG";
-  std::copy(script.begin(), script.end(), image.begin() + 255);
-  const std::uint8_t numbers[] = {static_cast<std::uint8_t>(1 + i % 5), 3, 20, 1, 0, 11};
-  std::copy(std::begin(numbers), std::end(numbers), image.begin() + 267);
-  const std::string font = "DEFFONT.FNT";
-  std::copy(font.begin(), font.end(), image.begin() + 273);
-  image[285] = 1;
-  return image;
-}
-
-inline std::vector<tps::Bytes> messageImages(int count) {
-  std::vector<tps::Bytes> images;
-  images.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) images.push_back(messageImage(i));
-  return images;
-}
+inline std::vector<tps::Bytes> messageImages(int count) { return tps::testing::variedMessageImages(count); }
 
 // The median time of `runs` calls of `run`, in milliseconds.
 template <typename F>

@@ -22,7 +22,7 @@ namespace {
 
 using vorka::bench::kMessages;
 using vorka::bench::medianMilliseconds;
-using vorka::bench::messageImage;
+using vorka::bench::messageImages;
 
 struct Fixture {
   std::string dir;
@@ -45,7 +45,7 @@ const Fixture& fixture() {
     f.dir = mkdtemp(pattern);
     f.tpsPath = f.dir + "/VORKA.TPS";
     f.sqlitePath = f.dir + "/vorka.sqlite";
-    for (int i = 0; i < kMessages; ++i) f.images.push_back(messageImage(i));
+    f.images = messageImages(kMessages);
 
     vorka::tps::testing::BuildOptions build;
     build.lastNumber = vorka::tps::testing::lastNumberOf(f.images);

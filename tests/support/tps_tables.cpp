@@ -1,6 +1,7 @@
 #include "tests/support/tps_tables.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "tps/format.h"
 #include "tps/keys.h"
@@ -54,6 +55,25 @@ Bytes textImage(std::size_t length, const std::string& text) {
   Bytes image(length, ' ');
   std::copy_n(text.begin(), std::min(text.size(), length), image.begin());
   return image;
+}
+
+std::vector<Bytes> variedMessageImages(int count) {
+  std::vector<Bytes> images;
+  images.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    std::string text = "Message number " + std::to_string(i) + ": ";
+    for (int k = 0; k < i % 7; ++k) text += "frag the red team ";
+    Bytes image = textImage(286, text);
+    const std::string script = "MSG" + std::to_string(i % 1000) + ".CFG";
+    std::copy(script.begin(), script.end(), image.begin() + 255);
+    const std::uint8_t numbers[] = {static_cast<std::uint8_t>(1 + i % 5), 3, 20, 1, 0, 11};
+    std::copy(std::begin(numbers), std::end(numbers), image.begin() + 267);
+    const std::string font = "DEFFONT.FNT";
+    std::copy(font.begin(), font.end(), image.begin() + 273);
+    image[285] = 1;
+    images.push_back(std::move(image));
+  }
+  return images;
 }
 
 }  // namespace vorka::tps::testing

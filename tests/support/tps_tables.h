@@ -35,4 +35,9 @@ std::uint32_t lastNumberOf(const std::vector<Bytes>& images, const TableOptions&
 // A record image of `length` bytes: `text` at the start, spaces after it.
 Bytes textImage(std::size_t length, const std::string& text);
 
+// `count` message records (286 bytes each, as the message file holds them) of varied texts, so
+// of varied compression, with script names and effects: the records the write benchmark stores
+// and whose saves the write-image guard fingerprints.
+std::vector<Bytes> variedMessageImages(int count);
+
 }  // namespace vorka::tps::testing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_tables.h"
@@ -43,9 +44,9 @@ class Fingerprint {
 
 // Forwards to another file system and folds every write, force and truncation of its files, and
 // every directory force, into one fingerprint, in call order.
-class TracingFileSystem final : public platform::FileSystem {
+class TracingFileSystem final : public platform::ForwardingFileSystem {
  public:
-  explicit TracingFileSystem(platform::FileSystem& target) : target_(target) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
 
   [[nodiscard]] std::uint64_t trace() const { return trace_.value(); }
   [[nodiscard]] int forces() const { return forces_; }
@@ -54,52 +55,37 @@ class TracingFileSystem final : public platform::FileSystem {
   int open(const std::string& path, const platform::OpenMode& mode,
            std::unique_ptr<platform::File>* file) override {
     std::unique_ptr<platform::File> inner;
-    const int rc = target_.open(path, mode, &inner);
+    const int rc = target().open(path, mode, &inner);
     if (rc == kOk) *file = std::make_unique<TracedFile>(*this, std::move(inner));
     return rc;
   }
-  int remove(const std::string& path) override { return target_.remove(path); }
-  int rename(const std::string& from, const std::string& to) override { return target_.rename(from, to); }
   int syncDirectory(const std::string& directory) override {
     note('D', 0, 0);
-    return target_.syncDirectory(directory);
+    return target().syncDirectory(directory);
   }
-  int currentDirectory(std::string* directory) override { return target_.currentDirectory(directory); }
-  int setCurrentDirectory(const std::string& directory) override {
-    return target_.setCurrentDirectory(directory);
-  }
-  bool isDirectory(const std::string& path) override { return target_.isDirectory(path); }
-  bool exists(const std::string& path) override { return target_.exists(path); }
 
  private:
-  class TracedFile final : public platform::File {
+  class TracedFile final : public platform::ForwardingFile {
    public:
     TracedFile(TracingFileSystem& owner, std::unique_ptr<platform::File> inner)
-        : owner_(owner), inner_(std::move(inner)) {}
-    int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
-      return inner_->read(offset, data, size, done);
-    }
+        : ForwardingFile(std::move(inner)), owner_(owner) {}
     int write(std::uint64_t offset, const void* data, std::size_t size, std::size_t* done) override {
       owner_.note('W', offset, size);
       owner_.trace_.add(data, size);
       ++owner_.writes_;
-      return inner_->write(offset, data, size, done);
+      return ForwardingFile::write(offset, data, size, done);
     }
     int sync() override {
       owner_.note('S', 0, 0);
-      return inner_->sync();
+      return ForwardingFile::sync();
     }
     int truncate(std::uint64_t length) override {
       owner_.note('T', length, 0);
-      return inner_->truncate(length);
+      return ForwardingFile::truncate(length);
     }
-    int length(std::uint64_t* length) override { return inner_->length(length); }
-    int lock(std::uint64_t offset, std::uint64_t length) override { return inner_->lock(offset, length); }
-    int unlock(std::uint64_t offset, std::uint64_t length) override { return inner_->unlock(offset, length); }
 
    private:
     TracingFileSystem& owner_;
-    std::unique_ptr<platform::File> inner_;
   };
 
   void note(char kind, std::uint64_t offset, std::uint64_t size) {
@@ -109,31 +95,10 @@ class TracingFileSystem final : public platform::FileSystem {
     if (kind == 'S' || kind == 'D') ++forces_;
   }
 
-  platform::FileSystem& target_;
   Fingerprint trace_;
   int forces_ = 0;
   int writes_ = 0;
 };
-
-// The message records of the write benchmark: texts of varied length (so varied compression),
-// script names and effects.
-std::vector<Bytes> benchMessages(int count) {
-  std::vector<Bytes> images;
-  for (int i = 0; i < count; ++i) {
-    std::string text = "Message number " + std::to_string(i) + ": ";
-    for (int k = 0; k < i % 7; ++k) text += "frag the red team ";
-    Bytes image = testing::textImage(286, text);
-    const std::string script = "MSG" + std::to_string(i % 1000) + ".CFG";
-    std::copy(script.begin(), script.end(), image.begin() + 255);
-    const std::uint8_t numbers[] = {static_cast<std::uint8_t>(1 + i % 5), 3, 20, 1, 0, 11};
-    std::copy(std::begin(numbers), std::end(numbers), image.begin() + 267);
-    const std::string font = "DEFFONT.FNT";
-    std::copy(font.begin(), font.end(), image.begin() + 273);
-    image[285] = 1;
-    images.push_back(std::move(image));
-  }
-  return images;
-}
 
 // Letters of a font in a scrambled order, so that the key entries land all over the tree.
 std::string scrambledLetters(int count) {
@@ -185,7 +150,7 @@ TEST(WriteImageTest, NewMessageFilesOfTheBenchmarksRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     platform::MemoryFileSystem fs;
-    expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), benchMessages(c.count)), c.want);
+    expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), testing::variedMessageImages(c.count)), c.want);
   }
 }
 
@@ -193,7 +158,7 @@ TEST(WriteImageTest, MessageFileSavedOverAnOlderOne) {
   // The second save removes the old table's pages and goes through the log.
   platform::MemoryFileSystem fs;
   ASSERT_EQ(testing::rewriteTable(fs, "VORKA.TPS", messageDeclaration(), testing::messageImages(3000)), kOk);
-  expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), benchMessages(2500)),
+  expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), testing::variedMessageImages(2500)),
               {0xb6533cbb95612650, 0x0c6cc83c88a790dc, 4, 8});
 }
 
@@ -213,7 +178,7 @@ TEST(WriteImageTest, StreamedAdditionsCommittedEveryFortyPages) {
     TpsFile file(traced, "VORKA.TPS", messageDeclaration());
     ASSERT_EQ(file.open(), kOk);
     ASSERT_EQ(file.stream(), kOk);
-    for (const Bytes& image : benchMessages(6000)) {
+    for (const Bytes& image : testing::variedMessageImages(6000)) {
       std::copy(image.begin(), image.end(), file.buffer().begin());
       ASSERT_EQ(file.add(), kOk);
     }
