@@ -341,6 +341,23 @@ TEST(MessageSave, TwoSavesBesideTheSameFileEachTakeANameOfTheirOwn) {
   }
 }
 
+// The message file `image`, loaded through a file system that counts, fails or crashes the calls
+// made after the load.
+struct LoadedFile {
+  explicit LoadedFile(const tps::Bytes& image) { putFile(target, kPath, image); }
+  // Loads the list and starts the counts afresh.
+  int load() {
+    const int code = file.load(&list).code;
+    fs.reset();
+    return code;
+  }
+
+  platform::MemoryFileSystem target;
+  platform::FaultInjectingFileSystem fs{target};
+  MessageFile file{fs};
+  std::vector<MessageRecord> list;
+};
+
 // A write that fails after the commit has made the new list durable: the list is in the file, and
 // the notice says so rather than that it could not be saved. A failure before that point keeps the
 // old list and says it was not saved.
@@ -350,13 +367,9 @@ TEST(MessageSave, AFailureAfterTheCommitPointIsReportedAsSaved) {
   const tps::Bytes old = buildDataFile(tps::messageDeclaration(), imagesOf(before)).bytes;
   std::uint64_t writes = 0;
   {
-    platform::MemoryFileSystem target;
-    putFile(target, kPath, old);
-    platform::FaultInjectingFileSystem fs(target);
-    MessageFile file(fs);
-    std::vector<MessageRecord> list;
-    ASSERT_EQ(file.load(&list).code, kOk);
-    fs.reset();
+    LoadedFile loaded(old);
+    ASSERT_EQ(loaded.load(), kOk);
+    auto& [target, fs, file, list] = loaded;
     ASSERT_EQ(file.save(after).code, kOk);
     writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
   }
@@ -374,13 +387,9 @@ TEST(MessageSave, AFailureAfterTheCommitPointIsReportedAsSaved) {
   const std::string failure = codeAndText(kInputOutputError);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::MemoryFileSystem target;
-    putFile(target, kPath, old);
-    platform::FaultInjectingFileSystem fs(target);
-    MessageFile file(fs);
-    std::vector<MessageRecord> list;
-    ASSERT_EQ(file.load(&list).code, kOk);
-    fs.reset();
+    LoadedFile loaded(old);
+    ASSERT_EQ(loaded.load(), kOk);
+    auto& [target, fs, file, list] = loaded;
     fs.fail(platform::Call::kWrite, c.write, kInputOutputError, c.persistent);
     const Outcome saved = file.save(after);
     EXPECT_EQ(saved.code, kInputOutputError);
@@ -412,13 +421,9 @@ TEST(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
 
   std::uint64_t calls = 0;
   {
-    platform::MemoryFileSystem target;
-    putFile(target, kPath, old);
-    platform::FaultInjectingFileSystem fs(target);
-    MessageFile file(fs);
-    std::vector<MessageRecord> list;
-    ASSERT_EQ(file.load(&list).code, kOk);
-    fs.reset();
+    LoadedFile loaded(old);
+    ASSERT_EQ(loaded.load(), kOk);
+    auto& [target, fs, file, list] = loaded;
     ASSERT_EQ(file.save(after).code, kOk);
     calls = fs.total();
   }
@@ -427,13 +432,9 @@ TEST(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
     // 3: the k-th force to disk fails.
     for (int fault = 0; fault < 4; ++fault) {
       SCOPED_TRACE("fault " + std::to_string(fault) + " at call " + std::to_string(k));
-      platform::MemoryFileSystem target;
-      putFile(target, kPath, old);
-      platform::FaultInjectingFileSystem fs(target);
-      MessageFile file(fs);
-      std::vector<MessageRecord> list;
-      ASSERT_EQ(file.load(&list).code, kOk);
-      fs.reset();
+      LoadedFile loaded(old);
+      ASSERT_EQ(loaded.load(), kOk);
+      auto& [target, fs, file, list] = loaded;
       if (fault <= 1) fs.crashAt(k);
       if (fault == 2) fs.fail(platform::Call::kWrite, k, kDiskFull, true);
       if (fault == 3) fs.fail(platform::Call::kSync, k, kInputOutputError);
