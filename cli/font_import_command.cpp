@@ -21,8 +21,13 @@ int runFontImport(platform::FileSystem& fs, const std::string& textFile, const s
     return kExitFailure;
   }
   std::string written;
-  if (int code = data::writeFontRecords(fs, file, letters, &written); code != kOk) {
-    err << data::describeFailure(written, code) << '\n';
+  bool durable = false;
+  if (int code = data::writeFontRecords(fs, file, letters, &written, &durable); code != kOk) {
+    // A failure after the commit made the font durable leaves only the file to be completed.
+    err << data::describeFailure(written, code)
+        << (durable ? "; the letters were written, and the file will be completed the next time it is opened"
+                    : "")
+        << '\n';
     return kExitFailure;
   }
   out << "Wrote " << letters.size() << (letters.size() == 1 ? " letter to " : " letters to ") << written

@@ -14,6 +14,7 @@
 
 #include "data/font_text.h"
 #include "platform/errors.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
@@ -270,6 +271,43 @@ TEST(DataCommandsWriting, FontImportWritesAFontThatExportAndGenerateRead) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(vorka::testing::readFile(dir.file("quake/HI.CFG")),
             "SAY \"* * *\r\nSAY \"*** *\r\nSAY \"* * *\r\nSAY \"* * *\r\nWAIT;WAIT\r\n");
+}
+
+// A write that fails: before the commit point nothing is written; after it the letters are in the
+// file, and the report says so instead of only naming the failure.
+TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted) {
+  const std::string text = data::formatFontText(kBigFont);
+  std::uint64_t writes = 0;
+  {
+    platform::MemoryFileSystem target;
+    vorka::testing::putFile(target, "/BIG.txt", tps::Bytes(text.begin(), text.end()));
+    platform::FaultInjectingFileSystem fs(target);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(runFontImport(fs, "/BIG.txt", "/NEW.FNT", out, err), 0) << err.str();
+    writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
+  }
+  const std::string failure = "/NEW.FNT: " + std::to_string(kInputOutputError) + " " +
+                              std::string(errorText(kInputOutputError));
+  const struct {
+    std::uint64_t write;
+    std::string error;
+  } cases[] = {
+      {1, failure + "\n"},
+      {writes,
+       failure + "; the letters were written, and the file will be completed the next time it is opened\n"},
+  };
+  for (const auto& c : cases) {
+    platform::MemoryFileSystem target;
+    vorka::testing::putFile(target, "/BIG.txt", tps::Bytes(text.begin(), text.end()));
+    platform::FaultInjectingFileSystem fs(target);
+    fs.fail(platform::Call::kWrite, c.write, kInputOutputError);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runFontImport(fs, "/BIG.txt", "/NEW.FNT", out, err), kExitFailure);
+    EXPECT_EQ(err.str(), c.error);
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 }  // namespace
