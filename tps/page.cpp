@@ -52,7 +52,10 @@ int encodePage(const Page& page, EncodedPage* out, EncodeBuffers* buffers) {
   const std::size_t storedSize = compressed ? head + packedSize : fullSize;
   if (storedSize > kMaxPageSize) return kEncodedTooLarge;
   const std::uint8_t* stored = compressed ? packed.data() : plain.data();
-  Bytes image;
+  // The image is built in out->image, whose room is used when it has enough (a writer that
+  // encodes on other threads gives each image its room beforehand, from its own heap).
+  Bytes image = std::move(out->image);
+  image.clear();
   image.reserve(roundUpToBlock(storedSize));
   image.resize(head);
   image.insert(image.end(), stored + head, stored + storedSize);

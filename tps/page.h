@@ -41,12 +41,13 @@ struct EncodedPage {
   bool compressed = false;
 };
 
-// Encodes `page`: head (own offset 512 + 256 x number, or 0 for a temporary number),
-// SizeEstimate = page.sizeEstimate, child list, record area; the compressed area is kept only
-// when the rounded-up page is at least one block smaller. Pure: an unchanged page encodes to
-// the same bytes. Returns 0, kRecordTooLong (824) for a record above 15093 bytes or a key
-// longer than its record, kEncodedAboveEstimate (1659) when FullSize exceeds the estimate, or
-// kEncodedTooLarge (1678) when the stored page needs more than 59 blocks.
+// Encodes `page` into *out, replacing it (the room out->image has is reused): head (own offset
+// 512 + 256 x number, or 0 for a temporary number), SizeEstimate = page.sizeEstimate, child
+// list, record area; the compressed area is kept only when the rounded-up page is at least one
+// block smaller. Pure: an unchanged page encodes to the same bytes. Returns 0, kRecordTooLong
+// (824) for a record above 15093 bytes or a key longer than its record, kEncodedAboveEstimate
+// (1659) when FullSize exceeds the estimate, or kEncodedTooLarge (1678) when the stored page needs
+// more than 59 blocks.
 // REQUIRES: children.size() == records.size() on a non-leaf page; child numbers >= 0 and
 // below 2^32 when the image is to be written.
 [[nodiscard]] int encodePage(const Page& page, EncodedPage* out);

@@ -23,6 +23,8 @@
 // A new file first gets a valid empty header, forced, so that a crash at any moment of its
 // first commit leaves a file that opens as a new, empty file.
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "platform/errors.h"
 #include "tps/corruption.h"
@@ -75,6 +77,68 @@ int writeGathered(const std::vector<Piece>& pieces, Bytes& buffer, Write&& write
 
 bool byOffset(const Piece& a, const Piece& b) {
   return a.offset < b.offset;
+}
+
+// Below this many pages a commit encodes on its own thread: starting workers would cost more than
+// they save.
+constexpr std::size_t kParallelEncodeFrom = 64;
+constexpr unsigned kMaxEncodeWorkers = 4;
+
+// Encodes pages[k] into (*images)[k], with its status in (*statuses)[k], for every k below
+// images->size(). encodePage only reads its page, so with many pages the list is cut into
+// contiguous parts encoded at once, each by its own thread with its own buffers; every worker
+// writes only the elements of its part. A worker that cannot be started leaves its part to the
+// calling thread. The results are those of encoding the pages one after another.
+void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<EncodedPage>* images,
+               std::vector<int>* statuses) {
+  const std::size_t count = images->size();
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts = count < kParallelEncodeFrom ? 1 : std::min(hardware, kMaxEncodeWorkers);
+  // The memory the workers fill comes from this thread's heap, where the commits before left it:
+  // a worker allocating its own would touch fresh pages of a heap of its own every commit. An
+  // image is never larger than its page's estimate rounded up to a block (encodePage refuses a
+  // page whose area passes the estimate), and twice a page's room holds the area and the
+  // compressed form of any page that a split has left (a larger one grows its buffer itself).
+  std::vector<EncodeBuffers> buffers(parts);
+  if (parts > 1) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t bound = std::min<std::size_t>(pages[k]->sizeEstimate, kMaxPageSize);
+      (*images)[k].image.reserve((bound + kBlockSize - 1) / kBlockSize * kBlockSize);
+    }
+    for (EncodeBuffers& own : buffers) {
+      own.area.resize(2 * kMaxPageSize);
+      own.packed.resize(2 * kMaxPageSize);
+    }
+  }
+  auto encodeRange = [&pages, images, statuses](std::size_t from, std::size_t to, EncodeBuffers* own) {
+    for (std::size_t k = from; k < to; ++k) (*statuses)[k] = encodePage(*pages[k], &(*images)[k], own);
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(parts);
+  std::size_t from = 0;
+  // Parts 1.. go to workers, part 0 and any part whose worker did not start to this thread.
+  struct Part {
+    std::size_t from;
+    std::size_t to;
+    EncodeBuffers* buffers;
+  };
+  std::vector<Part> leftOver;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const std::size_t to = count * (part + 1) / parts;
+    const Part range{from, to, &buffers[part]};
+    from = to;
+    if (part > 0) {
+      try {
+        workers.emplace_back(encodeRange, range.from, range.to, range.buffers);
+        continue;
+      } catch (const std::system_error&) {
+        // Encoded below, on this thread.
+      }
+    }
+    leftOver.push_back(range);
+  }
+  for (const Part& range : leftOver) encodeRange(range.from, range.to, range.buffers);
+  for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace
@@ -180,15 +244,17 @@ int Pager::commitLocked() {
   } unlink{*this};
   // images[k] is the image of dirtyList_[k]: slot moves only append to the list (a clean page
   // that moves becomes dirty), so the pages changed before the commit keep their places.
-  std::vector<EncodedPage> images;
-  EncodeBuffers buffers;
+  // The pages are encoded before any gets its slot: a page's image depends only on its records,
+  // its own number and its children, and the last two are written into the image again in step 6.
   const std::size_t firstChanged = dirtyList_.size();
-  images.reserve(firstChanged);
+  std::vector<EncodedPage> images(firstChanged);
+  std::vector<int> statuses(firstChanged, kNoCorruption);
+  encodeAll(dirtyList_, &images, &statuses);
+  EncodeBuffers buffers;
   for (std::size_t k = 0; k < firstChanged; ++k) {
     const std::shared_ptr<Page> page = dirtyList_[k];  // held: the list may grow meanwhile
-    images.emplace_back();
-    if (const int status = encodePage(*page, &images.back(), &buffers)) return failEarly(consistency(status));
-    const int cls = images.back().blocks;
+    if (statuses[k] != kNoCorruption) return failEarly(consistency(statuses[k]));
+    const int cls = images[k].blocks;
     if (page->number >= 0) {
       const auto slot = static_cast<std::uint32_t>(page->number);
       const std::optional<int> current = pageClass(header_, slot);
