@@ -79,8 +79,8 @@ bool byOffset(const Piece& a, const Piece& b) {
   return a.offset < b.offset;
 }
 
-// Below this many pages a commit encodes on its own thread: starting workers would cost more than
-// they save.
+// Below this many pages a commit encodes and frees its pages on its own thread: starting threads
+// would cost more than they save.
 constexpr std::size_t kParallelEncodeFrom = 64;
 constexpr unsigned kMaxEncodeWorkers = 4;
 
@@ -140,6 +140,31 @@ void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<Enco
   for (const Part& range : leftOver) encodeRange(range.from, range.to, range.buffers);
   for (std::thread& worker : workers) worker.join();
 }
+
+// Lets go of pages on a thread of its own, which is joined when the object goes: a large commit
+// frees the pages the cache does not keep while it waits for the disk to take its writes. When
+// no thread can be started they are let go of at once, on the calling thread.
+class PageRelease {
+ public:
+  PageRelease() = default;
+  PageRelease(const PageRelease&) = delete;
+  PageRelease& operator=(const PageRelease&) = delete;
+  ~PageRelease() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  template <typename Held>
+  void start(Held&& held) {
+    try {
+      thread_ = std::thread([pages = std::forward<Held>(held)]() mutable { Held().swap(pages); });
+    } catch (const std::system_error&) {
+      // The pages went with the thread's callable, which is gone: they are freed already.
+    }
+  }
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -327,6 +352,18 @@ int Pager::commitLocked() {
   log.push_back({logEnd - kHeaderSize, newHeader});
   if (const int rc = writeGathered(log, gathered, write)) return failEarly(rc);
 
+  // The pages are not read again: the cache takes them now rather than in step 11 (a failure from
+  // here on empties the cache and forgets the changes all the same), and with many pages the ones
+  // it does not keep are freed on another thread while the forces below wait for the disk.
+  for (const std::shared_ptr<Page>& page : dirtyList_) cache_.insert(page);
+  clearHint();
+  PageRelease release;
+  if (dirtyList_.size() >= kParallelEncodeFrom) {
+    release.start(std::make_pair(std::move(dirtyList_), std::move(dirty_)));
+    dirtyList_.clear();
+    dirty_.clear();
+  }
+
   // 8.
   if (const int rc = file_.sync()) return failEarly(rc);
   h0.logStart = header_.logStart;
@@ -352,10 +389,8 @@ int Pager::commitLocked() {
   // 11.
   header_ = settled;
   committed_ = settled;
-  for (const std::shared_ptr<Page>& page : dirtyList_) cache_.insert(page);
   dirty_.clear();
   dirtyList_.clear();
-  clearHint();
   clearReadHint();
   writeState_ = false;
   isNew_ = false;
