@@ -180,7 +180,9 @@ class Pager {
   // 90 at once after a corruption (nothing is written).
   [[nodiscard]] int commit();
   // Whether the last commit() failed after the point from which its new state is durable (the
-  // second case above): its changes are not lost, only the file is not yet completed.
+  // second case above): its changes are not lost, only the file is not yet completed. Judged by
+  // the state the file holds when read again after the failure: a failed write of the header that
+  // points at the log leaves the old state, and the commit then did not fail late.
   [[nodiscard]] bool commitFailedLate() const { return failedLate_; }
 
   // Forgets every change since the last commit (dirty and new pages, LastNumber, the header)

@@ -238,11 +238,14 @@ int Pager::commitLocked() {
     }
     return code;
   };
-  // A failure after it: the new state is durable through the log; reload before further use.
-  auto failLate = [this](int code) {
-    failedLate_ = true;
+  // A failure once the log is forced: the header pointing at it may or may not have reached the
+  // disk, so the file is read again (recovery completes a log in force) and the state it holds
+  // tells which one stands. When it cannot be read the commit counts as late: its changes may be
+  // in force, and the next access retries the reload.
+  const std::uint32_t changesBefore = committed_.changes;
+  auto failLate = [this, changesBefore](int code) {
     needsReload_ = true;
-    (void)reload();
+    failedLate_ = reload() != kOk || committed_.changes != changesBefore;
     return code;
   };
 

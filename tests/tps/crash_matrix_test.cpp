@@ -214,5 +214,74 @@ TEST(CrashMatrixTest, EveryFailingWriteOrForceLeavesTheOldOrTheNewState) {
   }
 }
 
+// A commit that fails tells whether it failed before or after the point from which its new state
+// is durable: for a failing write (once, or from then on), a short write and a failing force at
+// every k of a rewrite's commit, commitFailedLate() is true exactly when the file, opened again,
+// holds the new records.
+TEST(CrashMatrixTest, ACommitFailedLateExactlyWhenTheFileHoldsTheNewState) {
+  const std::vector<Bytes> three = testing::messageImages(3);
+  const std::vector<Bytes> five = testing::messageImages(5, 100);
+  auto prepare = [&](MemoryFileSystem& fs) {
+    ASSERT_EQ(testing::rewriteTable(fs, kName, messageDeclaration(), three), kOk);
+  };
+  // The rewrite of `five` over `three`; returns the FLUSH's code and the flag it left.
+  auto rewrite = [&](platform::FileSystem& fs, bool* late) {
+    TpsFile file(fs, kName, messageDeclaration());
+    if (const int code = file.createForRewrite(); code != kOk) return code;
+    for (const Bytes& image : five) {
+      std::copy(image.begin(), image.end(), file.buffer().begin());
+      if (const int code = file.add(); code != kOk) return code;
+    }
+    const int code = file.flush();
+    *late = file.commitFailedLate();
+    (void)file.close();
+    return code;
+  };
+  std::uint64_t writes = 0;
+  std::uint64_t syncs = 0;
+  {
+    MemoryFileSystem fs;
+    prepare(fs);
+    FaultInjectingFileSystem counting(fs);
+    bool late = true;
+    ASSERT_EQ(rewrite(counting, &late), kOk);
+    EXPECT_FALSE(late);
+    writes = counting.count(Call::kWrite);
+    syncs = counting.count(Call::kSync);
+  }
+  struct Fault {
+    std::string what;
+    std::function<void(FaultInjectingFileSystem&)> inject;
+  };
+  std::vector<Fault> faults;
+  for (std::uint64_t k = 1; k <= writes; ++k) {
+    const std::string at = " at write " + std::to_string(k);
+    faults.push_back({"failing write" + at, [k](auto& f) { f.fail(Call::kWrite, k, kDiskFull); }});
+    faults.push_back({"every write failing" + at, [k](auto& f) { f.fail(Call::kWrite, k, kDiskFull, true); }});
+    faults.push_back({"short write" + at, [k](auto& f) { f.shortWrite(k, 100); }});
+  }
+  for (std::uint64_t k = 1; k <= syncs; ++k) {
+    faults.push_back({"failing force " + std::to_string(k),
+                      [k](auto& f) { f.fail(Call::kSync, k, kInputOutputError); }});
+  }
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    MemoryFileSystem fs;
+    prepare(fs);
+    FaultInjectingFileSystem faulty(fs);
+    fault.inject(faulty);
+    bool late = false;
+    const int code = rewrite(faulty, &late);
+    const std::optional<std::vector<Bytes>> records = testing::readTable(fs, kName, messageDeclaration());
+    ASSERT_TRUE(records.has_value());
+    ASSERT_TRUE(*records == three || *records == five) << records->size() << " records";
+    if (code == kOk) {
+      EXPECT_EQ(*records, five);
+      continue;
+    }
+    EXPECT_EQ(late, *records == five) << "code " << code;
+  }
+}
+
 }  // namespace
 }  // namespace vorka::tps
