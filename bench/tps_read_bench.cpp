@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_messages.h"
 #include "bench/tps_bench_messages.h"
 #include "platform/file_system.h"
 #include "tests/support/tps_builder.h"
@@ -20,6 +21,8 @@
 
 namespace {
 
+using vorka::bench::check;
+using vorka::bench::insertMessageRows;
 using vorka::bench::kMessages;
 using vorka::bench::medianMilliseconds;
 using vorka::bench::messageImages;
@@ -30,13 +33,6 @@ struct Fixture {
   std::string sqlitePath;
   std::vector<vorka::tps::Bytes> images;
 };
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-    std::abort();
-  }
-}
 
 const Fixture& fixture() {
   static const Fixture built = [] {
@@ -59,28 +55,7 @@ const Fixture& fixture() {
 
     sqlite3* db = nullptr;
     check(sqlite3_open(f.sqlitePath.c_str(), &db), db, "open");
-    check(sqlite3_exec(db,
-                       "CREATE TABLE messages(messagetext TEXT, scriptname TEXT, scrolldirection INTEGER, "
-                       "scrolldelay INTEGER, rowdelay INTEGER, fulllinescroll INTEGER, anonymous INTEGER, "
-                       "messagechar INTEGER, font TEXT, oldquake INTEGER);"
-                       "BEGIN;",
-                       nullptr, nullptr, nullptr),
-          db, "create");
-    sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO messages VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr),
-          db, "prepare");
-    for (const auto& image : f.images) {
-      const char* text = reinterpret_cast<const char*>(image.data());
-      sqlite3_bind_text(insert, 1, text, 255, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 2, text + 255, 12, SQLITE_STATIC);
-      for (int c = 0; c < 6; ++c) sqlite3_bind_int(insert, 3 + c, image[267 + c]);
-      sqlite3_bind_text(insert, 9, text + 273, 12, SQLITE_STATIC);
-      sqlite3_bind_int(insert, 10, image[285]);
-      check(sqlite3_step(insert), db, "insert");
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+    insertMessageRows(db, f.images);
     sqlite3_close(db);
     return f;
   }();

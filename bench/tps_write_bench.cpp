@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_messages.h"
 #include "bench/tps_bench_messages.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using vorka::bench::check;
+using vorka::bench::insertMessageRows;
 using vorka::bench::kMessages;
 using vorka::bench::medianMilliseconds;
 using vorka::bench::messageImages;
@@ -159,13 +162,6 @@ sqlite3_vfs* countingVfs() {
   return &vfs;
 }
 
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-    std::abort();
-  }
-}
-
 // Writes the same rows to a new SQLite database in one transaction, synchronous FULL.
 Save saveSqlite(const std::vector<vorka::tps::Bytes>& images) {
   const std::string path = directory() + "/vorka.sqlite";
@@ -175,29 +171,8 @@ Save saveSqlite(const std::vector<vorka::tps::Bytes>& images) {
   sqlite3* db = nullptr;
   check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "vorka-counting"), db,
         "open");
-  check(sqlite3_exec(db,
-                     "PRAGMA synchronous=FULL;"
-                     "CREATE TABLE messages(messagetext TEXT, scriptname TEXT, scrolldirection INTEGER, "
-                     "scrolldelay INTEGER, rowdelay INTEGER, fulllinescroll INTEGER, anonymous INTEGER, "
-                     "messagechar INTEGER, font TEXT, oldquake INTEGER);"
-                     "BEGIN;",
-                     nullptr, nullptr, nullptr),
-        db, "create");
-  sqlite3_stmt* insert = nullptr;
-  check(sqlite3_prepare_v2(db, "INSERT INTO messages VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr), db,
-        "prepare");
-  for (const auto& image : images) {
-    const char* text = reinterpret_cast<const char*>(image.data());
-    sqlite3_bind_text(insert, 1, text, 255, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 2, text + 255, 12, SQLITE_STATIC);
-    for (int c = 0; c < 6; ++c) sqlite3_bind_int(insert, 3 + c, image[267 + c]);
-    sqlite3_bind_text(insert, 9, text + 273, 12, SQLITE_STATIC);
-    sqlite3_bind_int(insert, 10, image[285]);
-    check(sqlite3_step(insert), db, "insert");
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+  check(sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr), db, "pragma");
+  insertMessageRows(db, images);
   sqlite3_close(db);
   return {sqliteSyncs, fileSize(path)};
 }

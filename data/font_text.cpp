@@ -134,11 +134,11 @@ class Parser {
     return fail(lineNumber_, open_ ? "expected a letter line or a bounds line" : "expected a letter line");
   }
 
-  bool letterLine(std::string_view spec) {
+  bool letterLine(std::string_view written) {
     LetterRecord letter;
-    if (spec.size() == 1 && isPrintable(static_cast<unsigned char>(spec[0]))) {
-      letter.LETTER = spec;
-    } else if (const auto byte = escapeAt(spec); byte && spec.size() == 4) {
+    if (written.size() == 1 && isPrintable(static_cast<unsigned char>(written[0]))) {
+      letter.LETTER = written;
+    } else if (const auto byte = escapeAt(written); byte && written.size() == 4) {
       letter.LETTER = std::string_view(&*byte, 1);
     } else {
       return fail(lineNumber_, "the letter must be one character from \"!\" to \"~\" or an escape \\xNN");
