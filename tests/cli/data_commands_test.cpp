@@ -27,26 +27,14 @@ using records::LetterRecord;
 using records::MessageRecord;
 using records::SetupRecord;
 using vorka::testing::buildDataFile;
+using vorka::testing::glyph;
 using vorka::testing::imagesOf;
 using vorka::testing::recordImage;
 using vorka::testing::TempDir;
 
-LetterRecord glyph(char c, std::uint8_t start, std::uint8_t end, std::string_view r1, std::string_view r2,
-                   std::string_view r3, std::string_view r4) {
-  LetterRecord g;
-  g.LETTER = std::string_view(&c, 1);
-  g.STARTCOL = start;
-  g.ENDCOL = end;
-  g.ROW1 = r1;
-  g.ROW2 = r2;
-  g.ROW3 = r3;
-  g.ROW4 = r4;
-  return g;
-}
-
 // H in columns 1 to 3, I in column 2 (stored in this order, not sorted).
-const std::vector<LetterRecord> kBigFont = {glyph('I', 2, 2, " X", " X", " X", " X"),
-                                            glyph('H', 1, 3, "X X", "XXX", "X X", "X X")};
+const std::vector<LetterRecord> kBigFont = {glyph("I", " X", " X", " X", " X", 2, 2),
+                                            glyph("H", "X X", "XXX", "X X", "X X", 1, 3)};
 
 MessageRecord message(std::string_view text, std::string_view script, std::string_view font) {
   MessageRecord m = MessageRecord::newMessageDefaults();

@@ -7,24 +7,14 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/support/data_files.h"
 
 namespace vorka::data {
 namespace {
 
 using records::LetterRecord;
 
-LetterRecord glyph(std::string_view letter, std::string_view r1, std::string_view r2, std::string_view r3,
-                   std::string_view r4, std::uint8_t start, std::uint8_t end) {
-  LetterRecord g;
-  g.LETTER = letter;
-  g.ROW1 = r1;
-  g.ROW2 = r2;
-  g.ROW3 = r3;
-  g.ROW4 = r4;
-  g.STARTCOL = start;
-  g.ENDCOL = end;
-  return g;
-}
+using vorka::testing::glyph;
 
 // Records compare as their stored byte images, so a difference in any byte, trailing spaces
 // included, is a difference.

@@ -10,6 +10,19 @@
 
 namespace vorka::testing {
 
+records::LetterRecord glyph(std::string_view letter, std::string_view r1, std::string_view r2,
+                            std::string_view r3, std::string_view r4, std::uint8_t start, std::uint8_t end) {
+  records::LetterRecord g;
+  g.LETTER = letter;
+  g.ROW1 = r1;
+  g.ROW2 = r2;
+  g.ROW3 = r3;
+  g.ROW4 = r4;
+  g.STARTCOL = start;
+  g.ENDCOL = end;
+  return g;
+}
+
 tps::testing::BuiltFile buildDataFile(const tps::Declaration& declaration,
                                       const std::vector<tps::Bytes>& images,
                                       tps::testing::BuildOptions options) {

@@ -2,7 +2,9 @@
 // the writer), for fixtures that do not depend on the program's own writing.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -23,6 +25,10 @@ tps::Bytes recordImage(const Record& record) {
 tps::testing::BuiltFile buildDataFile(const tps::Declaration& declaration,
                                       const std::vector<tps::Bytes>& images,
                                       tps::testing::BuildOptions options = {});
+
+// A letter record: LETTER, its four rows and its stored column bounds.
+records::LetterRecord glyph(std::string_view letter, std::string_view r1, std::string_view r2,
+                            std::string_view r3, std::string_view r4, std::uint8_t start, std::uint8_t end);
 
 std::vector<tps::Bytes> imagesOf(const std::vector<records::MessageRecord>& list);
 std::vector<tps::Bytes> imagesOf(const std::vector<records::LetterRecord>& list);

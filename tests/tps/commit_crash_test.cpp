@@ -164,26 +164,37 @@ bool judge(MemoryFileSystem& fs, const Scenario& s, bool mustBeNew, const std::s
   return isNew;
 }
 
+struct CallCounts {
+  std::uint64_t total = 0;
+  std::uint64_t writes = 0;
+  std::uint64_t syncs = 0;
+};
+
+// Prepares `fs` for the scenario and runs it without a fault, counting its file-system calls; the
+// file is closed afterwards.
+void runCounting(MemoryFileSystem& fs, const Scenario& s, CallCounts* counts) {
+  prepare(fs, s);
+  FaultInjectingFileSystem counting(fs);
+  auto file = openFile(counting);
+  Pager pager(*file, true);
+  ASSERT_EQ(pager.open(), kOk);
+  ASSERT_EQ(run(pager, s), kOk);
+  *counts = {counting.total(), counting.count(Call::kWrite), counting.count(Call::kSync)};
+}
+
 TEST(CommitCrash, EveryCrashLeavesTheOldOrTheNewState) {
   int unjudged = 0;
   int judged = 0;
   for (const Scenario& s : scenarios()) {
     SCOPED_TRACE(s.name);
-    std::uint64_t total = 0;
+    CallCounts counts;
     {
       MemoryFileSystem fs;
-      prepare(fs, s);
-      FaultInjectingFileSystem counting(fs);
-      auto file = openFile(counting);
-      Pager pager(*file, true);
-      ASSERT_EQ(pager.open(), kOk);
-      ASSERT_EQ(run(pager, s), kOk);
-      total = counting.total();
-      file.reset();
+      ASSERT_NO_FATAL_FAILURE(runCounting(fs, s, &counts));
       fs.powerCut();
       EXPECT_TRUE(judge(fs, s, true, "no fault, then a power cut"));
     }
-    for (std::uint64_t k = 1; k <= total; ++k) {
+    for (std::uint64_t k = 1; k <= counts.total; ++k) {
       for (int after = 0; after < 3; ++after) {
         MemoryFileSystem fs;
         prepare(fs, s);
@@ -236,21 +247,13 @@ TEST(CommitCrash, FailingWritesAndForcesLeaveTheOldOrTheNewStateAndThePagerCarri
   };
   for (const Scenario& s : scenarios()) {
     SCOPED_TRACE(s.name);
-    std::uint64_t writes = 0;
-    std::uint64_t syncs = 0;
+    CallCounts counts;
     {
       MemoryFileSystem fs;
-      prepare(fs, s);
-      FaultInjectingFileSystem counting(fs);
-      auto file = openFile(counting);
-      Pager pager(*file, true);
-      ASSERT_EQ(pager.open(), kOk);
-      ASSERT_EQ(run(pager, s), kOk);
-      writes = counting.count(Call::kWrite);
-      syncs = counting.count(Call::kSync);
+      ASSERT_NO_FATAL_FAILURE(runCounting(fs, s, &counts));
     }
     for (const Fault& fault : faults) {
-      const std::uint64_t total = fault.call == Call::kWrite ? writes : syncs;
+      const std::uint64_t total = fault.call == Call::kWrite ? counts.writes : counts.syncs;
       for (std::uint64_t k = 1; k <= total; ++k) {
         const std::string what = std::string(fault.name) + " " + std::to_string(k);
         SCOPED_TRACE(what);

@@ -55,6 +55,17 @@ void expectSound(const Header& h, const ModelMover& model, bool compacted) {
   EXPECT_EQ(slots, model.pages.size());
 }
 
+// Frees the slot of a page picked at random among the model's pages (at least one).
+void freeRandomPage(Header& h, ModelMover& model, std::mt19937& random) {
+  auto it = model.pages.begin();
+  std::advance(it, static_cast<long>(random() % model.pages.size()));
+  const std::uint32_t slot = it->first;
+  const std::optional<int> cls = pageClass(h, slot);
+  ASSERT_TRUE(cls.has_value());
+  model.pages.erase(it);
+  ASSERT_EQ(freeSlot(h, *cls, slot, model), kOk);
+}
+
 TEST(Regions, FirstPageOfClassFourOnANewFile) {
   Header h = newFileHeader();
   ModelMover model;
@@ -83,13 +94,7 @@ TEST(Regions, RandomAllocationsFreesAndCompactions) {
       ASSERT_TRUE(h.regionStart[cls] <= slot && slot < h.regionEnd[cls]);
       model.pages[slot] = nextId++;
     } else if (action < 9) {
-      auto it = model.pages.begin();
-      std::advance(it, static_cast<long>(random() % model.pages.size()));
-      const std::uint32_t slot = it->first;
-      const std::optional<int> cls = pageClass(h, slot);
-      ASSERT_TRUE(cls.has_value());
-      model.pages.erase(it);
-      ASSERT_EQ(freeSlot(h, *cls, slot, model), kOk);
+      ASSERT_NO_FATAL_FAILURE(freeRandomPage(h, model, random));
     } else {
       ASSERT_EQ(compactRegions(h, model), kOk);
       expectSound(h, model, true);
@@ -224,13 +229,7 @@ TEST(Regions, AllocationFollowsTheRecursiveRuleMoveForMove) {
       ASSERT_EQ(allocateSlot(h, cls, model, &slot), kOk);
       model.pages[slot] = nextId++;
     } else if (action < 9) {
-      auto it = model.pages.begin();
-      std::advance(it, static_cast<long>(random() % model.pages.size()));
-      const std::uint32_t slot = it->first;
-      const std::optional<int> cls = pageClass(h, slot);
-      ASSERT_TRUE(cls.has_value());
-      model.pages.erase(it);
-      ASSERT_EQ(freeSlot(h, *cls, slot, model), kOk);
+      ASSERT_NO_FATAL_FAILURE(freeRandomPage(h, model, random));
     } else {
       ASSERT_EQ(compactRegions(h, model), kOk);
     }
