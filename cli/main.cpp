@@ -10,11 +10,13 @@
 #include "cli/dump_command.h"
 #include "cli/import_command.h"
 #include "platform/file_system.h"
+#include "platform/version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{
       "vorka-cli: turns chat messages into Quake banner scripts. Run it in the program's data directory: it "
       "reads SETUP.TPS, VORKA.TPS and the font files there."};
+  app.set_version_flag("--version", std::string("vorka-cli ") + vorka::kVersion);
   app.require_subcommand(1);
 
   CLI::App* listCommand =

@@ -3,12 +3,14 @@
 
 #include <QPushButton>
 
+#include "platform/version.h"
 #include "ui/pictures.h"
 
 namespace vorka::ui {
 
 const QString& AboutBoxScreen::nameText() {
-  static const QString kText = QStringLiteral("VORKA 1.5: chat banners for Quake");
+  static const QString kText =
+      QStringLiteral("VORKA %1: chat banners for Quake").arg(QString::fromLatin1(kVersion));
   return kText;
 }
 

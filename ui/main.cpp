@@ -1,5 +1,7 @@
 // vorka: the windowed program, working in the current directory.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
@@ -8,12 +10,37 @@
 #endif
 
 #include "platform/file_system.h"
+#include "platform/version.h"
 #include "ui/file_storage.h"
 #include "ui/pictures.h"
 #include "ui/prompter.h"
 #include "ui/startup.h"
 
 int main(int argc, char** argv) {
+  QApplication::setApplicationName(QStringLiteral("VORKA"));
+  QApplication::setApplicationVersion(QString::fromLatin1(vorka::kVersion));
+  // --help and --version, answered before anything else starts; the program takes no other
+  // options (its data live in the current directory). Qt's own options (-platform, -style, ...)
+  // are left to QApplication.
+  {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Turns chat messages into Quake banner scripts. Works in the current directory: it keeps "
+        "VORKA.TPS, SETUP.TPS and the font files there."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.parse(arguments);
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+      // Without an application object Qt cannot know the program's name yet.
+      std::fputs(
+          qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vorka"))),
+          stdout);
+      return 0;
+    }
+    if (parser.isSet(versionOption)) parser.showVersion();
+  }
 #ifdef VORKA_FONTCONFIG
   // Reading the system's font configuration is most of what the first window's text costs (some
   // ten milliseconds of files to parse). It is read on a thread of its own while Qt connects to
@@ -30,8 +57,6 @@ int main(int argc, char** argv) {
 #ifdef VORKA_FONTCONFIG
   if (fontConfiguration.joinable()) fontConfiguration.join();
 #endif
-  QApplication::setApplicationName(QStringLiteral("VORKA"));
-  QApplication::setApplicationVersion(QStringLiteral("1.5"));
   QApplication::setWindowIcon(vorka::ui::programIcon());
   // VORKA.TPS, SETUP.TPS and the font files live in the current directory.
   vorka::ui::FileStorage storage(vorka::platform::systemFileSystem());

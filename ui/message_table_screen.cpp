@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/errors.h"
+#include "platform/version.h"
 #include "ui/about_box_screen.h"
 #include "ui/font_edit_window.h"
 #include "ui/latin1.h"
@@ -57,7 +58,7 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
       cfg_(cfg),
       model_(this) {
   setObjectName(QStringLiteral("MESSAGETABLESCREEN"));
-  setWindowTitle(QStringLiteral("VORKA 1.5 - Message Table"));
+  setWindowTitle(QStringLiteral("VORKA %1 - Message Table").arg(QString::fromLatin1(kVersion)));
   // The main window: minimising it is as usual for a program's main window.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
