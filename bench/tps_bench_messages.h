@@ -14,7 +14,9 @@ namespace vorka::bench {
 constexpr int kMessages = 32767;
 constexpr int kMessageSize = 286;
 
-inline std::vector<tps::Bytes> messageImages(int count) { return tps::testing::variedMessageImages(count); }
+inline std::vector<tps::Bytes> messageImages(int count) {
+  return tps::testing::variedMessageImages(count);
+}
 
 // The median time of `runs` calls of `run`, in milliseconds.
 template <typename F>
@@ -23,7 +25,8 @@ double medianMilliseconds(F&& run, int runs) {
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];

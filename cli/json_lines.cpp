@@ -122,7 +122,6 @@ std::string bytesToCharacters(const std::uint8_t* bytes, std::size_t width) {
   return out;
 }
 
-
 template <typename Record>
 bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* record, std::string* error) {
   using Form = JsonForm<Record>;

@@ -32,8 +32,7 @@ constexpr std::array<std::pair<int, std::string_view>, 30> kTexts{{
      "The setup's name length (NAMELENGTH) is too large: at most 32 is usable for a message that is not "
      "anonymous"},
     {kMaxLinesOutOfRange, "The setup's maximum lines per script (MAXLINESPERSCRIPT) must be from 5 to 10000"},
-    {kNoMessageCharacter,
-     "No message character is set: MESSAGECHAR is 0 in the message and in the setup"},
+    {kNoMessageCharacter, "No message character is set: MESSAGECHAR is 0 in the message and in the setup"},
     {kLineFeedMessageCharacter,
      "The message character (MESSAGECHAR) 10 is a line feed, which would break every SAY line"},
     {kScriptNameOutsideDirectory, "The script name (SCRIPTNAME) must stay inside the Quake script directory"},
@@ -44,7 +43,8 @@ constexpr std::array<std::pair<int, std::string_view>, 30> kTexts{{
      "The script name (SCRIPTNAME) is too long for continuation scripts: at most 9 characters up to and "
      "including its first dot"},
     {kTooManyContinuations, "The message needs more than 999 continuation scripts"},
-    {kContinuationNameClash, "A continuation script would have the same name as the script name (SCRIPTNAME)"},
+    {kContinuationNameClash,
+     "A continuation script would have the same name as the script name (SCRIPTNAME)"},
 }};
 
 }  // namespace

@@ -61,7 +61,8 @@ class FileSystem {
 
   // Opens `path` (a native path, see nativePath) with the access, sharing and disposition of
   // `mode`. A sharing conflict with another open gives kAccessDenied.
-  [[nodiscard]] virtual int open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>* file) = 0;
+  [[nodiscard]] virtual int open(const std::string& path, const OpenMode& mode,
+                                 std::unique_ptr<File>* file) = 0;
   [[nodiscard]] virtual int remove(const std::string& path) = 0;
   // Replaces `to` by `from` in one step.
   [[nodiscard]] virtual int rename(const std::string& from, const std::string& to) = 0;

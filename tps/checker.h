@@ -19,7 +19,8 @@ struct CheckOptions {
 // Checks the file as it stands, without recovering a pending log (a pending log is reported and
 // the state at offset 0 is checked). Appends one line per violation to *violations, in file order
 // (header, regions, pages by slot, tree, records, tables). What is checked:
-//  - header (a file of length 0 is a sound new file): length, magic, own offset and size, reserved bytes, LogStart / LogEnd against the end
+//  - header (a file of length 0 is a sound new file): length, magic, own offset and size, reserved bytes,
+//  LogStart / LogEnd against the end
 //    of data and the file length, LastNumber below FE000000, Changes 0 exactly for a file without
 //    pages;
 //  - regions: entry 0 zero, RegionStart[1] zero, sizes multiples of the class, ascending without

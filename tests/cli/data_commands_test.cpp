@@ -275,8 +275,8 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
     ASSERT_EQ(runFontImport(fs, "/BIG.txt", "/NEW.FNT", out, err), 0) << err.str();
     writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
   }
-  const std::string failure = "/NEW.FNT: " + std::to_string(kInputOutputError) + " " +
-                              std::string(errorText(kInputOutputError));
+  const std::string failure =
+      "/NEW.FNT: " + std::to_string(kInputOutputError) + " " + std::string(errorText(kInputOutputError));
   const struct {
     std::uint64_t write;
     std::string error;

@@ -257,12 +257,13 @@ TEST(CrashMatrixTest, ACommitFailedLateExactlyWhenTheFileHoldsTheNewState) {
   for (std::uint64_t k = 1; k <= writes; ++k) {
     const std::string at = " at write " + std::to_string(k);
     faults.push_back({"failing write" + at, [k](auto& f) { f.fail(Call::kWrite, k, kDiskFull); }});
-    faults.push_back({"every write failing" + at, [k](auto& f) { f.fail(Call::kWrite, k, kDiskFull, true); }});
+    faults.push_back(
+        {"every write failing" + at, [k](auto& f) { f.fail(Call::kWrite, k, kDiskFull, true); }});
     faults.push_back({"short write" + at, [k](auto& f) { f.shortWrite(k, 100); }});
   }
   for (std::uint64_t k = 1; k <= syncs; ++k) {
-    faults.push_back({"failing force " + std::to_string(k),
-                      [k](auto& f) { f.fail(Call::kSync, k, kInputOutputError); }});
+    faults.push_back(
+        {"failing force " + std::to_string(k), [k](auto& f) { f.fail(Call::kSync, k, kInputOutputError); }});
   }
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);

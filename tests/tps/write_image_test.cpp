@@ -150,7 +150,8 @@ TEST(WriteImageTest, NewMessageFilesOfTheBenchmarksRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     platform::MemoryFileSystem fs;
-    expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), testing::variedMessageImages(c.count)), c.want);
+    expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), testing::variedMessageImages(c.count)),
+                c.want);
   }
 }
 

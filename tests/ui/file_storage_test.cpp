@@ -360,7 +360,8 @@ class FileStorageTest : public QObject {
     lastWriteFails.fail(platform::Call::kWrite, writes, kDiskFull);
     Run run;
     quitAtOnce(lastWriteFails, run);
-    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "box:Message file not completed."}));
+    QCOMPARE(run.log,
+             (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "box:Message file not completed."}));
     const Messages stored = messagesIn(data::kMessageFileName);
     QCOMPARE(stored.size(), std::size_t{1});
     QCOMPARE(text(stored.front()), QStringLiteral("KEPT"));
