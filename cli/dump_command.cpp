@@ -74,6 +74,10 @@ bool isNumeric(FieldType type) {
 std::string recordLine(const tps::Declaration& declaration, std::span<const std::uint8_t> image) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const tps::Field& field : declaration.fields) {
+    // A stored name is Latin-1 text like the values: a damaged or foreign file may hold any byte
+    // in it, and the JSON string takes each byte as the character of the same code.
+    const std::string name =
+        bytesToCharacters(reinterpret_cast<const std::uint8_t*>(field.name.data()), field.name.size());
     // checkDeclaration at OPEN keeps every field inside the record.
     const std::uint8_t* at = image.data() + field.offset;
     if (field.elementCount > 1 && isNumeric(field.type) && field.size % field.elementCount == 0) {
@@ -81,9 +85,9 @@ std::string recordLine(const tps::Declaration& declaration, std::span<const std:
       const std::size_t each = field.size / field.elementCount;
       for (std::size_t i = 0; i < field.elementCount; ++i)
         values.push_back(element(field.type, at + i * each, each));
-      object[field.name] = std::move(values);
+      object[name] = std::move(values);
     } else {
-      object[field.name] = element(field.type, at, field.size);
+      object[name] = element(field.type, at, field.size);
     }
   }
   return object.dump(-1, ' ', /*ensure_ascii=*/true);

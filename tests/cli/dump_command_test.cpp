@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -139,6 +140,37 @@ TEST_F(DumpTest, AnyDeclarationDumpsByItsStoredTypes) {
   EXPECT_EQ(out.str(),
             "{\"T:LONG\":-2,\"T:USHORT\":4660,\"T:PAIR\":[-1,2],\"T:REAL\":1.5,\"T:NAME\":\"ab\\u0000z\","
             "\"T:AMOUNT\":\"\\u0000\\u0012\"}\n");
+}
+
+TEST_F(DumpTest, StoredFieldNamesAreLatin1TextLikeTheValues) {
+  // A damaged or foreign file: one byte of three names in the stored definition changed to a byte
+  // that is not UTF-8 on its own. Each is the character of the same code, as in a value.
+  const struct {
+    std::string name;
+    std::uint8_t byte;
+    std::string escaped;
+  } changes[] = {
+      {"MTB:MESSAGETEXT", 0xC9, "MTB:MESSAGET\\u00c9XT"},
+      {"MTB:SCRIPTNAME", 0x80, "MTB:\\u0080CRIPTNAME"},
+      {"MTB:FONT", 0xFF, "MTB:FON\\u00ff"},
+  };
+  Bytes definition = tps::serialiseDefinition(tps::messageDeclaration());
+  records::MessageRecord m = records::MessageRecord::newMessageDefaults();
+  m.MESSAGETEXT = "GG \xE9";
+  std::string expected = formatRecordLine(m);
+  for (const auto& c : changes) {
+    const auto at = std::search(definition.begin(), definition.end(), c.name.begin(), c.name.end());
+    ASSERT_NE(at, definition.end()) << c.name;
+    const std::size_t changed = c.escaped.find('\\');
+    at[static_cast<std::ptrdiff_t>(changed)] = c.byte;
+    expected.replace(expected.find(c.name), c.name.size(), c.escaped);
+  }
+  tps::testing::TableOptions table;
+  table.definition = definition;
+  const std::string path = write("VORKA.TPS", tps::messageDeclaration(), {image(m)}, table);
+  ASSERT_EQ(dump(path), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str(), expected + "\n");
 }
 
 TEST_F(DumpTest, DamagedAndForeignFilesReportTheirError) {
