@@ -3,16 +3,13 @@
 
 #include "cli/data_commands.h"
 #include "cli/input_files.h"
-#include "cli/script_frames.h"
 #include "cli/working_files.h"
 #include "data/default_font.h"
 #include "data/generation_letters.h"
 #include "data/outcome.h"
 #include "generation/generate.h"
-#include "generation/layout.h"
-#include "generation/render.h"
+#include "generation/script_frames.h"
 #include "platform/errors.h"
-#include "platform/memory_file_system.h"
 #include "records/fixed_string.h"
 
 namespace vorka::cli {
@@ -54,48 +51,27 @@ bool loadLetters(platform::FileSystem& fs, const std::string& font, bool given, 
 
 void drawStill(const records::MessageRecord& message, const records::SetupRecord& cfg,
                const records::LetterTable& letters, std::ostream& out) {
-  generation::GenerationState state;
-  generation::computeLayout(state, message, cfg);
-  state.remainingText = message.MESSAGETEXT.view();
   bool first = true;
-  while (generation::takeNextLine(state)) {
-    generation::renderLine(state, letters, static_cast<std::uint8_t>(kInk));
+  for (const generation::Rows& line :
+       generation::bannerLines(message, cfg, letters, static_cast<std::uint8_t>(kInk))) {
     if (!first) out << '\n';
     first = false;
-    for (const generation::Row& row : state.displayRows)
-      out << shownRow(row, static_cast<std::uint8_t>(kInk)) << '\n';
+    for (const generation::Row& row : line) out << shownRow(row, static_cast<std::uint8_t>(kInk)) << '\n';
   }
 }
 
-// Runs the real generation into a file system in memory and plays the frames of its scripts.
-int animate(records::MessageRecord message, records::SetupRecord cfg, const records::LetterTable& letters,
-            bool redraw, const FrameSleeper& sleep, std::ostream& out, std::ostream& err) {
-  platform::MemoryFileSystem memory;
-  if (int code = memory.createDirectory("/PREVIEW"); code != kOk) {
-    err << data::describeFailure("/PREVIEW", code) << '\n';
+// Plays the frames of the message's scripts, as generation writes them.
+int animate(const records::MessageRecord& message, const records::SetupRecord& cfg,
+            const records::LetterTable& letters, bool redraw, const FrameSleeper& sleep, std::ostream& out,
+            std::ostream& err) {
+  const generation::FrameList list = generation::messageFrames(message, cfg, letters);
+  if (list.code != kOk) {
+    err << list.code << ' ' << list.text << '\n';
     return kExitFailure;
-  }
-  cfg.QUAKECFGDIR = "\\PREVIEW\\";
-  message.SCRIPTNAME = "PREVIEW.CFG";
-  generation::GenerationState state;
-  const generation::GenerationResult result =
-      generation::generateMessageScript(memory, message, cfg, letters, state);
-  if (result.code != kOk) {
-    err << result.code << ' ' << result.text << '\n';
-    return kExitFailure;
-  }
-  std::vector<std::string> scripts;
-  for (const std::string& path : result.filesWritten) {
-    std::string text;
-    if (int code = readWholeFile(memory, path, &text); code != kOk) {
-      err << data::describeFailure(path, code) << '\n';
-      return kExitFailure;
-    }
-    scripts.push_back(std::move(text));
   }
   const std::uint8_t ink = generation::effectiveMessageChar(message, cfg);
   bool first = true;
-  for (const Frame& frame : framesOf(scripts, message.ANONYMOUS == 1, message.OLDQUAKE == 1)) {
+  for (const generation::Frame& frame : list.frames) {
     if (redraw && !first) out << "\x1b[4A";  // back to the first row of the frame before
     if (!redraw && !first) out << '\n';
     first = false;
@@ -112,7 +88,7 @@ int animate(records::MessageRecord message, records::SetupRecord cfg, const reco
 }  // namespace
 
 void sleepWaits(int waits) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(50) * waits);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 / generation::kWaitsPerSecond) * waits);
 }
 
 int runPreviewBanner(platform::FileSystem& fs, const PreviewRequest& request, const FrameSleeper& sleep,

@@ -1,8 +1,11 @@
 // The message and setup files, the fonts and the scripts on a real file system.
 #include "ui/file_storage.h"
 
+#include <QDir>
+
 #include "data/generation_letters.h"
 #include "generation/generate.h"
+#include "platform/errors.h"
 
 namespace vorka::ui {
 namespace {
@@ -37,6 +40,17 @@ StorageResult FileStorage::writeSetup(const records::SetupRecord& cfg) {
 
 StorageResult FileStorage::fillLetterTable(std::string_view fontName, records::LetterTable* table) {
   return resultOf(data::loadGenerationLetters(fs_, fontName, table));
+}
+
+std::vector<std::string> FileStorage::fontFileNames() {
+  std::string directory;
+  if (fs_.currentDirectory(&directory) != kOk) return {};
+  const QStringList names =
+      QDir(QString::fromLocal8Bit(directory))
+          .entryList({QStringLiteral("*.FNT")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+  std::vector<std::string> fonts;
+  for (const QString& name : names) fonts.push_back(name.toLocal8Bit().toStdString());
+  return fonts;
 }
 
 generation::GenerationResult FileStorage::generate(const records::MessageRecord& message,

@@ -27,6 +27,7 @@ class FileStorage : public Storage {
   generation::GenerationResult generate(const records::MessageRecord& message,
                                         const records::SetupRecord& cfg, const records::LetterTable& letters,
                                         generation::GenerationState& state) override;
+  std::vector<std::string> fontFileNames() override;
   platform::FileSystem& fileSystem() override { return fs_; }
 
  private:

@@ -57,6 +57,12 @@ StorageResult MemoryStorage::fillLetterTable(std::string_view fontName, records:
   return {};
 }
 
+std::vector<std::string> MemoryStorage::fontFileNames() {
+  std::vector<std::string> names;
+  for (const auto& font : fontFiles) names.push_back(font.first);
+  return names;
+}
+
 generation::GenerationResult MemoryStorage::generate(const records::MessageRecord& message,
                                                      const records::SetupRecord& cfg,
                                                      const records::LetterTable& letters,

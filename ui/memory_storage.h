@@ -47,6 +47,7 @@ class MemoryStorage : public Storage {
   generation::GenerationResult generate(const records::MessageRecord& message,
                                         const records::SetupRecord& cfg, const records::LetterTable& letters,
                                         generation::GenerationState& state) override;
+  std::vector<std::string> fontFileNames() override;
   platform::FileSystem& fileSystem() override { return files; }
 };
 

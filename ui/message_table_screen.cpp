@@ -192,7 +192,15 @@ void MessageTableScreen::runUpdate(UpdateRequest request) {
                        .arg(kMaxMessages));
     return;
   }
-  UpdateMessageScreen form(this, prompter_, model_, workingCopy_, request, row);
+  MessagePreviewSource preview;
+  preview.setup = cfg_;
+  preview.letters = [this](std::string_view font) {
+    records::LetterTable letters;
+    (void)storage_.fillLetterTable(font, &letters);  // a font that cannot be read draws nothing
+    return letters;
+  };
+  for (const std::string& font : storage_.fontFileNames()) preview.fonts.append(QString::fromLocal8Bit(font));
+  UpdateMessageScreen form(this, prompter_, model_, workingCopy_, request, row, std::move(preview));
   const bool changed = form.exec() == QDialog::Accepted;
   if (changed) {
     switch (request) {

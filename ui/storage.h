@@ -52,6 +52,8 @@ class Storage {
                                                 const records::SetupRecord& cfg,
                                                 const records::LetterTable& letters,
                                                 generation::GenerationState& state) = 0;
+  // The names of the font files ("*.FNT" in any case) of the working directory, sorted.
+  virtual std::vector<std::string> fontFileNames() = 0;
   // The file system of the working directory, through which the font edit window reads and
   // writes font files.
   virtual platform::FileSystem& fileSystem() = 0;

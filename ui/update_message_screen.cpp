@@ -1,6 +1,11 @@
 // The update message form.
 #include "ui/update_message_screen.h"
 
+#include <QLabel>
+#include <QScrollArea>
+
+#include "generation/generate.h"
+#include "platform/errors.h"
 #include "ui/latin1.h"
 #include "ui/quake_ascii_chart_screen.h"
 
@@ -9,6 +14,9 @@ namespace {
 
 constexpr int kContinuousDirection = 2;  // "Right to Left (Continuous)" scrolls lines out itself
 constexpr int kNoScroll = 1;
+constexpr int kPreviewTop = 124;       // the preview strip lies below the form's own controls
+constexpr int kPreviewCellPixels = 8;  // the game's glyphs at their own size
+constexpr int kChatColumns = 35;       // the widest chat line a banner takes
 
 QString requestName(UpdateRequest request) {
   switch (request) {
@@ -35,13 +43,17 @@ QLineEdit* textEntry(QWidget* parent, const char* name, int maxLength) {
 }  // namespace
 
 UpdateMessageScreen::UpdateMessageScreen(QWidget* parent, Prompter& prompter, MessageListModel& list,
-                                         records::MessageRecord& workingCopy, UpdateRequest request, int row)
-    : DialogScreen(parent, {.pointSize = 8, .widthUnits = 274, .heightUnits = 124, .statusBar = true}),
+                                         records::MessageRecord& workingCopy, UpdateRequest request, int row,
+                                         MessagePreviewSource preview)
+    : DialogScreen(
+          parent,
+          {.pointSize = 8, .widthUnits = 274, .heightUnits = kPreviewTop + kPreviewUnits, .statusBar = true}),
       prompter_(prompter),
       list_(list),
       workingCopy_(workingCopy),
       request_(request),
-      row_(row) {
+      row_(row),
+      source_(std::move(preview)) {
   setObjectName(QStringLiteral("UPDATEMESSAGESCREEN"));
   workingCopy_ = request == UpdateRequest::kAdd ? records::MessageRecord::newMessageDefaults() : list.at(row);
 
@@ -67,9 +79,17 @@ UpdateMessageScreen::UpdateMessageScreen(QWidget* parent, Prompter& prompter, Me
   addPrompt(QStringLiteral("Row De&lay:"), rowDelay_, 7, 44);
   setStatusText(rowDelay_, QStringLiteral("Enter the row delay (20 = 1 second)"));
 
-  font_ = place(textEntry(this, "font", 12), 48, 57, 77, 10);
-  addPrompt(QStringLiteral("&Font:"), font_, 28, 58);
-  setStatusText(font_, QStringLiteral("Enter the font you want to use (DEFFONT.FNT)"));
+  // An editable list of the data folder's fonts: any name may still be typed.
+  fontChoice_ = place(new QComboBox(this), 48, 57, 77, 10);
+  fontChoice_->setObjectName(QStringLiteral("font"));  // its entry has the same name
+  fontChoice_->setEditable(true);
+  fontChoice_->setInsertPolicy(QComboBox::NoInsert);
+  fontChoice_->addItems(source_.fonts);
+  font_ = textEntry(fontChoice_, "font", 12);
+  fontChoice_->setLineEdit(font_);
+  fontChoice_->setCompleter(nullptr);  // the list offers the names; typing must not be completed
+  addPrompt(QStringLiteral("&Font:"), fontChoice_, 28, 58);
+  setStatusText(fontChoice_, QStringLiteral("Enter the font you want to use (DEFFONT.FNT)"));
 
   messageChar_ = place(new NumberSpinBox(0, 255, this), 48, 70, 27, 10);
   messageChar_->setObjectName(QStringLiteral("messageChar"));
@@ -134,6 +154,25 @@ UpdateMessageScreen::UpdateMessageScreen(QWidget* parent, Prompter& prompter, Me
   addHint(QStringLiteral("(Min=1,Max-255)"), 80, 45);
   addHint(QStringLiteral("(20 = 1 Sec.)"), 83, 33);
 
+  // The banner as the game will show it, and its frames played at their waits.
+  auto* strip = place(new QScrollArea(this), 4, kPreviewTop + 1, 226, kPreviewUnits - 4);
+  strip->setObjectName(QStringLiteral("previewArea"));
+  strip->setBackgroundRole(QPalette::Dark);
+  banner_ = new BannerView(strip, kPreviewCellPixels, kChatColumns);
+  banner_->setObjectName(QStringLiteral("preview"));
+  strip->setWidget(banner_);
+  playButton_ = place(new QPushButton(QStringLiteral("&Play"), this), 234, kPreviewTop + 1, 36, 13);
+  playButton_->setObjectName(QStringLiteral("playButton"));
+  playButton_->setAutoDefault(false);
+  connect(playButton_, &QPushButton::clicked, this, [this] { playing_ ? stop() : play(); });
+  setStatusText(playButton_, QStringLiteral("Play the message's frames at their waits"));
+  previewNote_ = place(new QLabel(this), 234, kPreviewTop + 16, 36, kPreviewUnits - 19);
+  previewNote_->setObjectName(QStringLiteral("previewNote"));
+  previewNote_->setWordWrap(true);
+  previewNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  frameTimer_.setSingleShot(true);
+  connect(&frameTimer_, &QTimer::timeout, this, &UpdateMessageScreen::nextFrame);
+
   // The working copy into the controls.
   messageText_->setText(textOf(workingCopy_.MESSAGETEXT));
   scriptName_->setText(textOf(workingCopy_.SCRIPTNAME));
@@ -150,7 +189,7 @@ UpdateMessageScreen::UpdateMessageScreen(QWidget* parent, Prompter& prompter, Me
   if (request == UpdateRequest::kDelete) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              messageText_, scriptName_, scrollDirection_, scrollDelay_, rowDelay_, fullLineScroll_,
-             anonymous_, font_, messageChar_, chartButton_, oldQuake_}) {
+             anonymous_, fontChoice_, messageChar_, chartButton_, oldQuake_}) {
       control->setEnabled(false);
     }
     ok->setFocus();
@@ -159,6 +198,73 @@ UpdateMessageScreen::UpdateMessageScreen(QWidget* parent, Prompter& prompter, Me
     applyDirectionRule();
     messageText_->setFocus();
   }
+  // Whatever changes the banner shows it anew and ends a play.
+  for (QLineEdit* entry : {messageText_, font_})
+    connect(entry, &QLineEdit::textChanged, this, &UpdateMessageScreen::refreshPreview);
+  for (QSpinBox* number : std::initializer_list<QSpinBox*>{scrollDelay_, rowDelay_, messageChar_})
+    connect(number, &QSpinBox::valueChanged, this, &UpdateMessageScreen::refreshPreview);
+  for (QCheckBox* flag : std::initializer_list<QCheckBox*>{anonymous_, oldQuake_})
+    connect(flag, &QCheckBox::toggled, this, &UpdateMessageScreen::refreshPreview);
+  for (OptionGroup* group : {scrollDirection_, fullLineScroll_})
+    connect(group, &OptionGroup::picked, this, &UpdateMessageScreen::refreshPreview);
+  refreshPreview();
+}
+
+const records::LetterTable& UpdateMessageScreen::previewLetters(const records::MessageRecord& message) {
+  // The font is read again only when its name changes, not at every key.
+  const std::string font(message.FONT.clipped());
+  if (!lettersRead_ || font != lettersFont_) {
+    letters_ = source_.letters ? source_.letters(font) : records::LetterTable();
+    lettersFont_ = font;
+    lettersRead_ = true;
+  }
+  return letters_;
+}
+
+void UpdateMessageScreen::refreshPreview() {
+  if (playing_) stop();
+  const records::MessageRecord message = collect();
+  const std::uint8_t ink = generation::effectiveMessageChar(message, source_.setup);
+  banner_->showLines(generation::bannerLines(message, source_.setup, previewLetters(message), ink));
+  previewNote_->clear();
+}
+
+void UpdateMessageScreen::play() {
+  const records::MessageRecord message = collect();
+  generation::FrameList list = generation::messageFrames(message, source_.setup, previewLetters(message));
+  if (list.code != kOk) {
+    previewNote_->setText(textFromBytes(list.text));
+    return;
+  }
+  frames_ = std::move(list.frames);
+  if (frames_.empty()) return;
+  playing_ = true;
+  playButton_->setText(QStringLiteral("S&top"));
+  showFrame(0);
+}
+
+void UpdateMessageScreen::showFrame(int index) {
+  frameShown_ = index;
+  banner_->showFrame(frames_[static_cast<std::size_t>(index)].rows);
+  previewNote_->setText(QStringLiteral("%1/%2").arg(index + 1).arg(frames_.size()));
+  frameTimer_.start(frames_[static_cast<std::size_t>(index)].waits * 1000 / generation::kWaitsPerSecond);
+}
+
+void UpdateMessageScreen::nextFrame() {
+  if (!playing_) return;
+  if (frameShown_ + 1 < static_cast<int>(frames_.size())) {
+    showFrame(frameShown_ + 1);
+  } else {
+    stop();
+  }
+}
+
+void UpdateMessageScreen::stop() {
+  frameTimer_.stop();
+  playing_ = false;
+  frameShown_ = -1;
+  playButton_->setText(QStringLiteral("&Play"));
+  refreshPreview();
 }
 
 void UpdateMessageScreen::applyDirectionRule() {
