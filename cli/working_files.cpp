@@ -34,8 +34,13 @@ bool readWorkingMessages(platform::FileSystem& fs, std::vector<records::MessageR
   }
   if (read.code != kOk) {
     *error = data::describeFailure(read.file, read.code);
-    if (read.end == data::ReadEnd::kBrokenOff)
+    if (read.salvaged) {
+      *error += ": the file is damaged; " +
+                (read.unread ? std::to_string(*read.unread) : std::string("an unknown number of")) +
+                " messages could not be read, the " + std::to_string(read.records) + " that could were read";
+    } else if (read.end == data::ReadEnd::kBrokenOff) {
       *error += " after " + std::to_string(read.records) + " messages";
+    }
     return false;
   }
   return true;

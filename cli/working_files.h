@@ -16,8 +16,9 @@ namespace vorka::cli {
 [[nodiscard]] bool readWorkingSetup(platform::FileSystem& fs, bool defaultsWhenMissing,
                                     records::SetupRecord* cfg, std::string* error);
 
-// *list := every message of VORKA.TPS; false with *error when the file is missing or cannot be
-// read to its end (the list then holds what was read).
+// *list := every message of VORKA.TPS (a file that cannot be written is read all the same);
+// false with *error when the file is missing or cannot be read whole: the list then holds every
+// message that could be read, and *error tells how many could not.
 [[nodiscard]] bool readWorkingMessages(platform::FileSystem& fs, std::vector<records::MessageRecord>* list,
                                        std::string* error);
 

@@ -59,6 +59,12 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
   const TableRead read = readMessageFile(fs_, name_, list, readHeld);
   path_ = read.file;
   Outcome outcome{read.code, read.file, ""};
+  readOnly_ = read.readOnly;
+  loaded_ = read.readOnly ? *list : std::vector<MessageRecord>{};
+  // Where a list that must not overwrite the file goes; nowhere when nothing can be written here.
+  const std::string besideIt =
+      read.readOnly ? " Nothing can be saved there, so the file will stay as it is."
+                    : " The file will not be overwritten: the list will be saved beside it under a new name.";
 
   if (read.end == ReadEnd::kNotOpened && read.code == kFileNotFound) {
     // The first run: the file is made with its table, empty. A file of length 0, or one that
@@ -73,6 +79,11 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
       outcome.notice =
           "The message file " + path_ + " could not be created (" + codeAndText(outcome.code) + ").";
     }
+    if (outcome.code == kAccessDenied) {
+      // A folder that cannot be written: an empty list left as it is needs no file.
+      readOnly_ = true;
+      outcome.notice += " Messages added to the list cannot be saved in this folder.";
+    }
     if (changed || (outcome.code != kOk && !held)) {
       seen_ = before;
       return outcome;
@@ -82,12 +93,23 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
     outcome.notice = "The message file " + path_ + " could not be opened (" + codeAndText(read.code) +
                      "). Its messages are kept: the file will not be overwritten, and the list will be "
                      "saved beside it under a new name.";
+  } else if (read.end == ReadEnd::kBrokenOff && read.salvaged) {
+    keepReason_ = "it is damaged (" + codeAndText(read.code) + ")";
+    const std::string listed = std::to_string(read.records) + (read.records == 1 ? " message" : " messages");
+    std::string lost = "some messages could not be read";
+    if (read.unread == 0) {
+      lost = "every message could still be read";
+    } else if (read.unread) {
+      lost =
+          std::to_string(*read.unread) + (read.unread == 1 ? " message" : " messages") + " could not be read";
+    }
+    outcome.notice = "The message file " + path_ + " is damaged (" + codeAndText(read.code) + "): " + lost +
+                     "; the " + listed + " that could be read are listed." + besideIt;
   } else if (read.end == ReadEnd::kBrokenOff) {
     keepReason_ = "it could not be read to its end (" + codeAndText(read.code) + ")";
     outcome.notice = "The message file " + path_ + " could not be read to its end (" +
-                     codeAndText(read.code) + "); " + std::to_string(read.records) +
-                     " messages were read. The file will not be overwritten: the list will be saved "
-                     "beside it under a new name.";
+                     codeAndText(read.code) + "); " + std::to_string(read.records) + " messages were read." +
+                     besideIt;
   } else if (read.end == ReadEnd::kOverLimit) {
     outcome.code = kFileSystemError;
     keepReason_ = "it holds more than 32767 messages, more than the list can hold";
@@ -95,6 +117,11 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
                      " holds more than 32767 messages, the most the list can hold; the first 32767 are "
                      "listed. The file will not be overwritten: the list will be saved beside it under "
                      "a new name.";
+  }
+  if (read.readOnly && outcome.notice.empty()) {
+    outcome.notice = "The message file " + path_ + " cannot be written (" + codeAndText(kAccessDenied) +
+                     "): its messages are listed and can be generated, but changes to the list cannot be "
+                     "saved there.";
   }
   if (keepReason_.empty()) {
     // A stamp read after the CLOSE alone could already show another program's save (see
@@ -110,6 +137,10 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
 }
 
 Outcome MessageFile::save(const std::vector<MessageRecord>& list) {
+  if (readOnly_ && imagesOf(list) == imagesOf(loaded_)) {
+    // Nothing can be written here and nothing changed: the load has told the user already.
+    return {kOk, path_, ""};
+  }
   static constexpr SaveWords kWords{"message", "messages", "were", "list",
                                     "another program changed it after the messages were loaded"};
   return saveTable(fs_, name_, tps::messageDeclaration(), imagesOf(list), keepReason_, &path_, &seen_,

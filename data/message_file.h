@@ -50,7 +50,9 @@ TableRead readMessageFile(platform::FileSystem& fs, std::string_view name,
 //  - a file that changed on disk since the load (another copy of the program saved it) is kept
 //    untouched;
 // in both cases the list is written beside it under a new name ("VORKA-1.TPS", ...) that the
-// outcome reports.
+// outcome reports. A file (or folder) that cannot be written is loaded for reading with one
+// notice that says so; the save of an unchanged list then writes nothing and tells nothing, and a
+// changed list is tried as usual, which reports the refusal.
 class MessageFile {
  public:
   explicit MessageFile(platform::FileSystem& fs, std::string_view name = kMessageFileName);
@@ -69,6 +71,10 @@ class MessageFile {
   std::string path_;               // full path, once resolved
   std::string keepReason_;         // why the file must not be overwritten; empty when it may be
   std::optional<FileStamp> seen_;  // the file as the load (or the last save) left it
+  // Write access to the file or its folder was refused at the load; a save of the list as loaded
+  // then writes nothing and says nothing.
+  bool readOnly_ = false;
+  std::vector<records::MessageRecord> loaded_;  // the list as loaded, kept when readOnly_
 };
 
 }  // namespace vorka::data

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ struct TableRead {
   ReadEnd end = ReadEnd::kComplete;
   std::string file;  // full path once the name was resolved, else the name as given
   std::size_t records = 0;
+  // The file was opened for reading only, because write access to it was refused (a read-only
+  // file or medium): the records are all there, but nothing can be saved to it.
+  bool readOnly = false;
+  // The file is damaged (code 90, end kBrokenOff): the records are every one that could still be
+  // read, from every page that could be (see tps::salvageTable), in file order.
+  bool salvaged = false;
+  // With `salvaged`: how many records could not be read, when the file still tells its count.
+  std::optional<std::size_t> unread;
 };
 
 // Opens the table of `name` with the system's access mode (read and write, deny write), SET, and
@@ -35,6 +44,11 @@ struct TableRead {
 // given, runs once the reading has ended and before the CLOSE, with the file's full path, when
 // the file was opened: the file is still open denying write to every other open, so it is as the
 // reading found it (see settleStamp).
+// A file to which write access is refused is opened for reading only (still denying write) and
+// read the same way (readOnly). A file found damaged, by OPEN or by a NEXT, is salvaged once it
+// is closed: the records of every page that can still be read follow the ones NEXT delivered, in
+// file order (salvaged; end kBrokenOff, code 90). An OPEN that failed so counts as opened only
+// when the salvage finds the table.
 TableRead readTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
                     const std::function<void(std::span<const std::uint8_t>)>& take,
                     std::size_t limit = std::numeric_limits<std::size_t>::max(),

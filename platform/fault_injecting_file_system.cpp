@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/sharing.h"
 
 namespace vorka::platform {
 
@@ -69,6 +70,14 @@ void FaultInjectingFileSystem::reset() {
   short_write_ = 0;
   crash_at_ = 0;
   crashed_ = false;
+  protected_.clear();
+}
+
+bool FaultInjectingFileSystem::writeProtected(const std::string& path) const {
+  return std::any_of(protected_.begin(), protected_.end(), [&](const std::string& directory) {
+    return path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+           path[directory.size()] == '/';
+  });
 }
 
 int FaultInjectingFileSystem::admit(Call call) {
@@ -94,6 +103,9 @@ int FaultInjectingFileSystem::open(const std::string& path, const OpenMode& mode
                                    std::unique_ptr<File>* file) {
   file->reset();
   if (crashed_) return kInputOutputError;
+  if (writeProtected(path) && (writesData(mode.access) || mode.disposition != Disposition::kOpenExisting)) {
+    return kAccessDenied;
+  }
   if (mode.disposition != Disposition::kOpenExisting) {
     if (int code = admit(Call::kCreate); code != kOk) return code;
   }
@@ -104,11 +116,13 @@ int FaultInjectingFileSystem::open(const std::string& path, const OpenMode& mode
 }
 
 int FaultInjectingFileSystem::remove(const std::string& path) {
+  if (writeProtected(path)) return kAccessDenied;
   if (int code = admit(Call::kRemove); code != kOk) return code;
   return target_.remove(path);
 }
 
 int FaultInjectingFileSystem::rename(const std::string& from, const std::string& to) {
+  if (writeProtected(from) || writeProtected(to)) return kAccessDenied;
   if (int code = admit(Call::kRename); code != kOk) return code;
   return target_.rename(from, to);
 }

@@ -44,7 +44,12 @@ class FaultInjectingFileSystem final : public FileSystem {
   // lengths, locks too) fail with kInputOutputError; nothing more reaches the target.
   void crashAt(std::uint64_t n) { crash_at_ = n; }
   bool crashed() const { return crashed_; }
-  // Forgets the counts, the faults and a crash.
+  // The folder `directory` (a native path, without a trailing slash) and everything in it become
+  // write-protected, as on a read-only medium: an open there that asks for write access or may
+  // create a file, and a remove or rename there, fail with kAccessDenied without reaching the
+  // target or being counted; opens for reading go ahead.
+  void writeProtect(std::string directory) { protected_.push_back(std::move(directory)); }
+  // Forgets the counts, the faults, the write protection and a crash.
   void reset();
 
   int open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>* file) override;
@@ -63,6 +68,8 @@ class FaultInjectingFileSystem final : public FileSystem {
   [[nodiscard]] int admit(Call call);
   // How many of `size` bytes the write admitted last may store.
   std::size_t storable(std::size_t size) const;
+  // Whether `path` lies in a write-protected folder.
+  bool writeProtected(const std::string& path) const;
 
   struct Fault {
     Call call;
@@ -79,6 +86,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::size_t short_write_stored_ = 0;
   std::uint64_t crash_at_ = 0;  // 0: none
   bool crashed_ = false;
+  std::vector<std::string> protected_;
 };
 
 }  // namespace vorka::platform

@@ -58,20 +58,62 @@ class Checker {
       : file_(file), options_(options), out_(out) {}
 
   int run() {
-    if (const int rc = file_.length(&length_)) return rc;
-    if (const int rc = checkHeader()) return rc;
-    if (stop_) return kOk;
-    checkRegions();
-    if (stop_) return kOk;
-    if (const int rc = readSlots()) return rc;
+    if (const int rc = readPages(); rc != kOk || stop_) return rc;
     if (header_.changes == 0) return kOk;
     walkTree();
     checkRecords();
     return kOk;
   }
 
+  // The records of `tableName` in the slots that decode (see salvageTable).
+  int salvage(std::string_view tableName, SalvagedTable* out) {
+    salvaging_ = true;
+    if (const int rc = readPages(); rc != kOk || stop_) return rc;
+    const Bytes nameKey = tableNameKey(tableName);
+    std::map<std::uint32_t, const Record*> data;
+    for (const bool findName : {true, false}) {
+      for (const auto& [number, slot] : slots_) {
+        if (!slot.decoded || slot.page.level != 0) continue;
+        for (const Record& r : slot.page.records) {
+          const ByteSpan key = r.key();
+          if (findName) {
+            if (!out->found && r.data().size() == 4 &&
+                std::equal(key.begin(), key.end(), nameKey.begin(), nameKey.end())) {
+              out->found = true;
+              out->table = getBig32(r.data());
+            }
+          } else if (key.size() >= kTablePrefixLength && getBig32(key.first(4)) == out->table) {
+            Statistics statistics;
+            if (key[4] == kDataKind && key.size() == kDataKeyLength) {
+              data.emplace(getBig32(key.subspan(kTablePrefixLength, 4)), &r);
+            } else if (key[4] == kStatisticsKind && key.size() == kStatisticsKeyLength &&
+                       key[5] == kStatisticsOfData && r.data().size() == kStatisticsDataSize &&
+                       decodeStatistics(r.data(), &statistics)) {
+              out->counted = statistics.count;
+            }
+          }
+        }
+      }
+      if (!out->found) break;
+    }
+    out->data.reserve(data.size());
+    for (const auto& [number, record] : data)
+      out->data.push_back({number, Bytes(record->data().begin(), record->data().end())});
+    return kOk;
+  }
+
  private:
   void report(std::string line) { out_->push_back(std::move(line)); }
+
+  // The header, the regions and every slot of them; stop_ when the regions cannot be walked.
+  int readPages() {
+    if (const int rc = file_.length(&length_)) return rc;
+    if (const int rc = checkHeader()) return rc;
+    if (stop_) return kOk;
+    checkRegions();
+    if (stop_) return kOk;
+    return readSlots();
+  }
 
   int checkHeader() {
     if (length_ == 0) {  // a new file: no header and no tree until its first commit
@@ -172,6 +214,9 @@ class Checker {
     for (int c = 1; c <= kMaxClass; ++c) {
       for (std::uint32_t n = header_.regionStart[c]; n < header_.regionEnd[c];
            n += static_cast<std::uint32_t>(c)) {
+        // Nothing lies past the end of the file: a salvage does not walk a region that a damaged
+        // header stretches over billions of blocks.
+        if (salvaging_ && pageOffset(n) >= length_) break;
         Slot& slot = slots_[n];
         slot.blocks = c;
         const std::size_t size = static_cast<std::size_t>(c) * kBlockSize;
@@ -188,7 +233,7 @@ class Checker {
           continue;
         }
         slot.decoded = true;
-        checkImage(n, image, slot.page, &encoded);
+        if (!salvaging_) checkImage(n, image, slot.page, &encoded);
       }
     }
     return kOk;
@@ -550,6 +595,7 @@ class Checker {
   std::uint64_t length_ = 0;
   Header header_;
   bool stop_ = false;
+  bool salvaging_ = false;  // a salvage reads the pages only; their images are not verified
   std::map<std::uint32_t, Slot> slots_;
   std::vector<const Record*> leafRecords_;
 };
@@ -560,15 +606,37 @@ int checkFile(platform::File& file, const CheckOptions& options, std::vector<std
   return Checker(file, options, violations).run();
 }
 
-int checkPath(platform::FileSystem& fs, const std::string& path, const CheckOptions& options,
-              std::vector<std::string>* violations) {
-  std::unique_ptr<platform::File> file;
+namespace {
+
+int openForReading(platform::FileSystem& fs, const std::string& path, std::unique_ptr<platform::File>* file) {
   platform::OpenMode mode;
   mode.access = platform::Access::kRead;
   mode.sharing = platform::Sharing::kDenyWrite;
   mode.disposition = platform::Disposition::kOpenExisting;
-  if (const int rc = fs.open(path, mode, &file)) return rc;
+  return fs.open(path, mode, file);
+}
+
+}  // namespace
+
+int checkPath(platform::FileSystem& fs, const std::string& path, const CheckOptions& options,
+              std::vector<std::string>* violations) {
+  std::unique_ptr<platform::File> file;
+  if (const int rc = openForReading(fs, path, &file)) return rc;
   return checkFile(*file, options, violations);
+}
+
+int salvageTable(platform::File& file, std::string_view tableName, SalvagedTable* out) {
+  *out = {};
+  std::vector<std::string> violations;  // a salvage tells what it found, not what is wrong
+  return Checker(file, {.closed = false}, &violations).salvage(tableName, out);
+}
+
+int salvagePath(platform::FileSystem& fs, const std::string& path, std::string_view tableName,
+                SalvagedTable* out) {
+  *out = {};
+  std::unique_ptr<platform::File> file;
+  if (const int rc = openForReading(fs, path, &file)) return rc;
+  return salvageTable(*file, tableName, out);
 }
 
 }  // namespace vorka::tps

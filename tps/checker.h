@@ -3,10 +3,14 @@
 // key entries), reporting each violation found as one line of text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tps/record.h"
 
 namespace vorka::tps {
 
@@ -46,5 +50,30 @@ struct CheckOptions {
 // Opens `path` (a native path) for reading, denying write to others, and checks it.
 [[nodiscard]] int checkPath(platform::FileSystem& fs, const std::string& path, const CheckOptions& options,
                             std::vector<std::string>* violations);
+
+// What can still be read of one table of a damaged file: the data records of every page slot that
+// decodes, whether or not the tree still reaches it, so that one damaged page (a leaf, or a parent
+// whose subtree the tree walk loses) costs only the records it holds itself.
+struct SalvagedRecord {
+  std::uint32_t number = 0;  // the record number
+  Bytes data;                // the data part: the record image
+};
+struct SalvagedTable {
+  bool found = false;                // a table name record of that name was read
+  std::uint32_t table = 0;           // its table number
+  std::vector<SalvagedRecord> data;  // its data records, in ascending record number (file order)
+  // The count of its data statistics record, when that record was read.
+  std::optional<std::uint32_t> counted;
+};
+
+// Gathers the table `tableName` (upper case, as OPEN resolves it) from every slot of the regions
+// of the header at offset 0, without recovering a pending log and without writing. A header that
+// is not a TPS header, or whose regions overlap, gives nothing (found stays false). Returns 0, or
+// the code of a failed read or length.
+[[nodiscard]] int salvageTable(platform::File& file, std::string_view tableName, SalvagedTable* out);
+
+// Opens `path` (a native path) for reading, denying write to others, and salvages from it.
+[[nodiscard]] int salvagePath(platform::FileSystem& fs, const std::string& path, std::string_view tableName,
+                              SalvagedTable* out);
 
 }  // namespace vorka::tps

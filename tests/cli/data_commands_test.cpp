@@ -261,6 +261,68 @@ TEST(DataCommandsWriting, FontImportWritesAFontThatExportAndGenerateRead) {
             "SAY \"* * *\r\nSAY \"*** *\r\nSAY \"* * *\r\nSAY \"* * *\r\nWAIT;WAIT\r\n");
 }
 
+// A data folder that cannot be written is read as usual: list prints every message and generate
+// writes its script elsewhere. Of a damaged file, list prints every message that can still be read,
+// numbered as the window lists them, says on standard error how many could not be read, and fails.
+TEST(DataCommandsReading, ListPrintsEveryReadableMessageOfAReadOnlyOrDamagedFile) {
+  std::vector<MessageRecord> messages;
+  for (int i = 1; i <= 12; ++i) {
+    messages.push_back(message("M" + std::to_string(i), "M.CFG", "BIG.FNT"));
+  }
+  const tps::testing::BuiltFile sound =
+      buildDataFile(tps::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4});
+  // Leaves of four records, the empty record first: the third leaf holds M8 to M11.
+  tps::Bytes damaged = sound.bytes;
+  tps::testing::patchLittle16(damaged, tps::pageOffset(sound.pages[2].number) + tps::kStoredSizeOffset, 7);
+  const auto lines = [](const std::vector<int>& numbers) {
+    std::string text;
+    int position = 0;
+    for (int n : numbers)
+      text += std::to_string(++position) + "\tM.CFG\tNo Scroll\tM" + std::to_string(n) + "\n";
+    return text;
+  };
+  const struct {
+    const char* what;
+    tps::Bytes file;
+    std::string out;
+    int exit;
+    std::string err;
+  } cases[] = {
+      {"read-only", sound.bytes, lines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 0, ""},
+      {"damaged (and read-only)", damaged, lines({1, 2, 3, 4, 5, 6, 7, 12}), kExitFailure,
+       "/data/VORKA.TPS: 90 File System Error: the file is damaged; 4 messages could not be read, the 8 that "
+       "could were read\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MemoryFileSystem target;
+    ASSERT_EQ(target.createDirectory("/data"), kOk);
+    ASSERT_EQ(target.createDirectory("/quake"), kOk);
+    SetupRecord setup = SetupRecord::setupDefaults();
+    setup.QUAKECFGDIR = "/quake/";
+    vorka::testing::putFile(target, "/data/SETUP.TPS",
+                            buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes);
+    vorka::testing::putFile(target, "/data/BIG.FNT",
+                            buildDataFile(tps::fontDeclaration(), imagesOf(kBigFont)).bytes);
+    vorka::testing::putFile(target, "/data/VORKA.TPS", c.file);
+    ASSERT_EQ(target.setCurrentDirectory("/data"), kOk);
+    platform::FaultInjectingFileSystem fs(target);
+    fs.writeProtect("/data");
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runList(fs, out, err), c.exit);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+    if (c.exit != 0) continue;
+    std::ostringstream generated;
+    EXPECT_EQ(runGenerateStored(fs, 12, generated, err), 0) << err.str();
+    EXPECT_EQ(generated.str(), "The Message has been saved to /quake/M.CFG\n");
+    EXPECT_EQ(vorka::testing::fileBytes(target, "/quake/M.CFG").empty(), false);
+    EXPECT_EQ(vorka::testing::fileBytes(target, "/data/VORKA.TPS"), c.file);
+  }
+}
+
 // A write that fails: before the commit point nothing is written; after it the letters are in the
 // file, and the report says so instead of only naming the failure.
 TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted) {

@@ -65,14 +65,19 @@ TEST(MessageFile, LoadsEveryMessageUnchangedInFileOrder) {
   }
 }
 
-// A file that exists but cannot be opened or read to its end is reported, and the save never
-// overwrites it: the list goes beside it under a reported name.
+// A file that exists but cannot be opened or read whole is reported, and the save never
+// overwrites it: the list goes beside it under a reported name. Of a damaged file every message
+// that can still be read is listed, also those after the damage.
 TEST(MessageFile, AFileThatFailedToLoadIsReportedAndNeverOverwritten) {
   const std::vector<MessageRecord> messages = sampleMessages(12);
   const tps::testing::BuiltFile sound =
       buildDataFile(tps::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4});
-  tps::Bytes corrupt = sound.bytes;  // the last leaf's stored size no longer fits its page
+  // Leaves of four records, the empty record first: the third leaf holds messages 8 to 11. Its
+  // stored size no longer fits its page.
+  tps::Bytes corrupt = sound.bytes;
   tps::testing::patchLittle16(corrupt, tps::pageOffset(sound.pages[2].number) + 4, 7);
+  std::vector<MessageRecord> readable = messages;
+  readable.erase(readable.begin() + 7, readable.begin() + 11);
   const records::SetupRecord setup = records::SetupRecord::setupDefaults();
 
   struct Case {
@@ -80,34 +85,35 @@ TEST(MessageFile, AFileThatFailedToLoadIsReportedAndNeverOverwritten) {
     tps::Bytes file;
     bool locked;
     int code;
-    bool partly;  // some of the 12 messages read, not all
+    std::vector<MessageRecord> listed;
     const char* noticeHas;
   };
   const Case cases[] = {
-      {"not a TPS file", tps::Bytes(600, 'x'), false, kInvalidDataFile, false, "could not be opened (36 "},
-      {"a setup table", buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes, false,
-       kInvalidRecordDeclaration, false, "could not be opened (47 "},
-      {"locked by another program", sound.bytes, true, kAccessDenied, false, "could not be opened (5 "},
-      {"damaged in the middle", corrupt, false, kFileSystemError, true, "messages were read"},
+      {"not a TPS file", tps::Bytes(600, 'x'), false, kInvalidDataFile, {}, "could not be opened (36 "},
+      {"a setup table",
+       buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes,
+       false,
+       kInvalidRecordDeclaration,
+       {},
+       "could not be opened (47 "},
+      {"locked by another program", sound.bytes, true, kAccessDenied, {}, "could not be opened (5 "},
+      {"damaged in the middle", corrupt, false, kFileSystemError, readable,
+       "4 messages could not be read; the 8 messages that could be read are listed"},
   };
   for (const Case& c : cases) {
     platform::MemoryFileSystem fs;
     putFile(fs, kPath, c.file);
     std::unique_ptr<platform::File> holder;
     if (c.locked) {
-      ASSERT_EQ(fs.open(kPath, {platform::Access::kRead, platform::Sharing::kDenyWrite}, &holder), kOk);
+      // Held as the program holds its files (a reader that denies write refuses write access
+      // only, so the file is read; see the read-only cases).
+      ASSERT_EQ(fs.open(kPath, {platform::Access::kReadWrite, platform::Sharing::kDenyWrite}, &holder), kOk);
     }
     MessageFile file(fs);
     std::vector<MessageRecord> list;
     const Outcome loaded = file.load(&list);
     EXPECT_EQ(loaded.code, c.code) << c.what;
-    if (c.partly) {
-      EXPECT_TRUE(list.size() > 0 && list.size() < messages.size()) << c.what << ": " << list.size();
-      EXPECT_NE(loaded.notice.find(std::to_string(list.size()) + " messages were read"), std::string::npos);
-      for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(recordImage(list[i]), recordImage(messages[i]));
-    } else {
-      EXPECT_TRUE(list.empty()) << c.what;
-    }
+    expectSameList(list, c.listed);
     EXPECT_NE(loaded.notice.find(std::string("The message file ") + kPath), std::string::npos) << c.what;
     EXPECT_NE(loaded.notice.find(c.noticeHas), std::string::npos) << c.what << ": " << loaded.notice;
     holder.reset();
@@ -118,6 +124,97 @@ TEST(MessageFile, AFileThatFailedToLoadIsReportedAndNeverOverwritten) {
     EXPECT_EQ(saved.file, kBeside) << c.what;
     EXPECT_NE(saved.notice.find(kPath), std::string::npos) << c.what;
     EXPECT_NE(saved.notice.find(kBeside), std::string::npos) << c.what << ": " << saved.notice;
+  }
+}
+
+// One damaged page in a file of many messages: a leaf costs only its own messages, a parent page
+// or the root (which OPEN needs) none; the messages after the damage are listed too, in file order,
+// and the notice tells how many could not be read.
+TEST(MessageFile, ADamagedPageInALargeFileCostsOnlyTheMessagesItHolds) {
+  const std::vector<MessageRecord> messages = sampleMessages(32757);
+  const tps::testing::BuiltFile sound = buildDataFile(tps::messageDeclaration(), imagesOf(messages));
+  // Leaves come first in key order, then the parents, the root last.
+  std::size_t leaves = 0;
+  while (sound.pages[leaves].level == 0) ++leaves;
+  ASSERT_GT(sound.pages.size() - leaves, 2u) << "the fixture needs parents below the root";
+  const std::size_t leaf = leaves / 2;
+  std::size_t first = 0;  // the first message of that leaf: the empty record leads the first leaf
+  for (std::size_t i = 0; i < leaf; ++i) first += sound.pages[i].recordCount;
+  first -= 1;
+  const std::size_t lost = sound.pages[leaf].recordCount;
+  std::vector<MessageRecord> withoutLeaf = messages;
+  withoutLeaf.erase(withoutLeaf.begin() + static_cast<std::ptrdiff_t>(first),
+                    withoutLeaf.begin() + static_cast<std::ptrdiff_t>(first + lost));
+
+  struct Case {
+    const char* what;
+    std::size_t page;
+    const std::vector<MessageRecord>& listed;
+    std::string noticeHas;
+  };
+  const Case cases[] = {
+      {"a leaf in the middle", leaf, withoutLeaf, std::to_string(lost) + " messages could not be read"},
+      {"a parent page", leaves + 1, messages, "every message could still be read"},
+      {"the root", sound.pages.size() - 1, messages, "every message could still be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tps::Bytes damaged = sound.bytes;
+    tps::testing::patchLittle16(damaged, tps::pageOffset(sound.pages[c.page].number) + tps::kStoredSizeOffset,
+                                7);
+    platform::MemoryFileSystem fs;
+    putFile(fs, kPath, damaged);
+    MessageFile file(fs);
+    std::vector<MessageRecord> list;
+    const Outcome loaded = file.load(&list);
+    EXPECT_EQ(loaded.code, kFileSystemError);
+    expectSameList(list, c.listed);
+    EXPECT_NE(loaded.notice.find(c.noticeHas), std::string::npos) << loaded.notice;
+    EXPECT_NE(loaded.notice.find("the " + std::to_string(c.listed.size()) + " messages that could be read"),
+              std::string::npos)
+        << loaded.notice;
+    EXPECT_EQ(file.save(list).file, kBeside);
+    EXPECT_EQ(fileBytes(fs, kPath), damaged) << "the damaged file is kept";
+  }
+}
+
+// A folder that cannot be written: every message is loaded and the user told once. Saving the list
+// as loaded writes nothing and says nothing; a changed list is refused and reported, and nothing
+// is made beside the file. An empty read-only folder gets no file either.
+TEST(MessageFile, AReadOnlyFolderIsLoadedWholeAndNeverWritten) {
+  const std::vector<MessageRecord> messages = sampleMessages(30);
+  const tps::Bytes bytes =
+      buildDataFile(tps::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4}).bytes;
+  constexpr const char* kFolder = "/ro";
+  constexpr const char* kFile = "/ro/VORKA.TPS";
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "an empty folder" : "a folder with a message file");
+    platform::MemoryFileSystem memory;
+    ASSERT_EQ(memory.createDirectory(kFolder), kOk);
+    if (!empty) putFile(memory, kFile, bytes);
+    ASSERT_EQ(memory.setCurrentDirectory(kFolder), kOk);
+    platform::FaultInjectingFileSystem fs(memory);
+    fs.writeProtect(kFolder);
+
+    MessageFile file(fs);
+    std::vector<MessageRecord> list;
+    const Outcome loaded = file.load(&list);
+    expectSameList(list, empty ? std::vector<MessageRecord>{} : messages);
+    EXPECT_EQ(loaded.code, empty ? kAccessDenied : kOk);
+    EXPECT_NE(loaded.notice.find(std::string("The message file ") + kFile), std::string::npos)
+        << loaded.notice;
+    EXPECT_NE(loaded.notice.find("saved"), std::string::npos) << loaded.notice;
+
+    const Outcome unchanged = file.save(list);
+    EXPECT_EQ(unchanged.code, kOk);
+    EXPECT_EQ(unchanged.notice, "") << "the user was told at the load";
+    list.push_back(MessageRecord::newMessageDefaults());
+    const Outcome changed = file.save(list);
+    EXPECT_EQ(changed.code, kAccessDenied);
+    EXPECT_NE(changed.notice.find(kFile), std::string::npos) << changed.notice;
+    EXPECT_EQ(fs.total(), 0u) << "nothing was written";
+    EXPECT_EQ(fileBytes(memory, kFile), empty ? tps::Bytes{} : bytes);
+    EXPECT_FALSE(memory.exists("/ro/VORKA-1.TPS"));
   }
 }
 

@@ -130,7 +130,9 @@ TEST(SetupFile, AFileThatCannotBeOpenedIsReportedAndNeverEmptied) {
     putFile(fs, kPath, c.file);
     std::unique_ptr<platform::File> holder;
     if (c.locked) {
-      ASSERT_EQ(fs.open(kPath, {platform::Access::kRead, platform::Sharing::kDenyWrite}, &holder), kOk);
+      // Held as the program holds its files (a reader that denies write refuses write access
+      // only, so the file is read; see the read-only cases).
+      ASSERT_EQ(fs.open(kPath, {platform::Access::kReadWrite, platform::Sharing::kDenyWrite}, &holder), kOk);
     }
     SetupFile file(fs);
     SetupRecord cfg;

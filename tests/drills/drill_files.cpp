@@ -75,9 +75,10 @@ SaveRun parseSaveRun(Finished finished) {
   bool save = false;
   while (std::getline(lines, line)) {
     const std::vector<std::string> parts = splitTabs(line);
-    if (line.rfind("load ", 0) == 0 && parts.size() == 2) {
+    if (line.rfind("load ", 0) == 0 && parts.size() == 3) {
       run.loadCode = std::stoi(parts[0].substr(5));
-      run.loadNotice = parts[1];
+      run.loadCount = std::stoull(parts[1]);
+      run.loadNotice = parts[2];
       load = true;
     } else if (line.rfind("save ", 0) == 0 && parts.size() == 3) {
       run.saveCode = std::stoi(parts[0].substr(5));

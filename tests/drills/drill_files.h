@@ -28,6 +28,7 @@ struct SaveRun {
   Finished finished;
   bool printed = false;  // both answer lines were there
   int loadCode = -1;
+  std::size_t loadCount = 0;  // the messages, setup records or letters the load read
   std::string loadNotice;
   int saveCode = -1;
   std::string saveFile;

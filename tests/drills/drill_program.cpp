@@ -10,8 +10,9 @@
 //       FAULT: none | count | kill-before | kill-after | full
 //   vorka_drill DIR session                commands from standard input, one answer line each
 //
-// save prints "load <code>\t<notice>", then "save <code>\t<file>\t<notice>", and with FAULT count
-// "calls <n>\twrites <w>" (the counted calls and writes of the save alone). session answers
+// save prints "load <code>\t<count>\t<notice>" (the messages, setup records or letters read), then "save
+// <code>\t<file>\t<notice>", and with FAULT count "calls <n>\twrites <w>" (the counted calls and writes of
+// the save alone). session answers
 // "<code>\t<file>\t<count>\t<notice>" for each command: load, save V, setup-read, setup-write V,
 // font-read, hold NAME, release. Exit 0 when the operation ran, 2 on a usage error.
 #include <signal.h>
@@ -134,10 +135,12 @@ void drawLetters(data::EditorLetterTable* table, const std::vector<records::Lett
 int runSave(platform::FileSystem& fs, const std::string& what, const std::function<void()>& armed) {
   data::Outcome loaded;
   data::Outcome saved;
+  std::size_t count = 0;
   if (what == "messages") {
     data::MessageFile file(fs);
     std::vector<records::MessageRecord> list;
     loaded = file.load(&list);
+    count = list.size();
     armed();
     saved = file.save(drillMessages(1));
   } else if (what == "setup") {
@@ -145,6 +148,7 @@ int runSave(platform::FileSystem& fs, const std::string& what, const std::functi
     records::SetupRecord cfg;
     bool found = false;
     loaded = file.readForWindow(&cfg, &found);
+    count = found ? 1 : 0;
     armed();
     saved = file.write(drillSetup(1));
   } else if (what == "font") {
@@ -153,6 +157,7 @@ int runSave(platform::FileSystem& fs, const std::string& what, const std::functi
     data::EditorLetterTable table;
     data::FontLoad how = data::FontLoad::kLoaded;
     loaded = data::readFontFile(fs, &name, &table, &how);
+    count = table.size();
     // After a failed load the editor asks for a name; the user picks the same one.
     if (how != data::FontLoad::kLoaded) name = kFontName;
     drawLetters(&table, drillLetters(1));
@@ -161,7 +166,7 @@ int runSave(platform::FileSystem& fs, const std::string& what, const std::functi
   } else {
     return 2;
   }
-  std::cout << "load " << loaded.code << "\t" << oneLine(loaded.notice) << "\n";
+  std::cout << "load " << loaded.code << "\t" << count << "\t" << oneLine(loaded.notice) << "\n";
   std::cout << "save " << saved.code << "\t" << saved.file << "\t" << oneLine(saved.notice) << "\n";
   return 0;
 }

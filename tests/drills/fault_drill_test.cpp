@@ -1,5 +1,6 @@
 // Fault drills in a child process: the disk runs full at any write of a save, and the directory
-// is read-only. The user is told (an error with a notice), and nothing stored is lost.
+// is read-only. The user is told (an error with a notice), and nothing stored is lost; what a
+// read-only directory holds is read whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/drills/drill_data.h"
 #include "tests/drills/drill_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,8 +134,20 @@ TEST_P(FaultDrill, AReadOnlyDirectoryIsReportedAndLosesNothing) {
       EXPECT_EQ(checkerFindings(dir.file(kindFileName(kind)), true), std::vector<std::string>{});
       continue;
     }
-    EXPECT_NE(run.loadCode, kOk);
-    EXPECT_NE(run.loadNotice, "") << "the user is told at the read";
+    if (mode == ReadOnly::kFilesToo) {
+      // Read whole, for reading only; the message list says once that it cannot be saved there.
+      const std::size_t stored = kind == Kind::kMessages ? drillMessages(0).size()
+                                 : kind == Kind::kSetup  ? 1
+                                                         : drillLetters(0).size();
+      EXPECT_EQ(run.loadCode, kOk) << run.loadNotice;
+      EXPECT_EQ(run.loadCount, stored);
+      if (kind == Kind::kMessages) {
+        EXPECT_NE(run.loadNotice, "") << "the user is told at the read";
+      }
+    } else {
+      EXPECT_NE(run.loadCode, kOk);
+      EXPECT_NE(run.loadNotice, "") << "the user is told at the read";
+    }
     EXPECT_NE(run.saveCode, kOk);
     EXPECT_NE(run.saveNotice, "") << "the user is told at the save";
     EXPECT_EQ(readFiles(dir.path()), before) << "nothing is changed, nothing is lost";

@@ -96,6 +96,32 @@ TEST(FaultInjectingFileSystem, OtherCallsCanFailToo) {
   EXPECT_TRUE(memory.exists("/b"));
 }
 
+TEST(FaultInjectingFileSystem, AWriteProtectedFolderRefusesEveryChangeInsideIt) {
+  MemoryFileSystem memory;
+  ASSERT_EQ(memory.createDirectory("/ro"), kOk);
+  ASSERT_EQ(memory.createDirectory("/rw"), kOk);
+  ASSERT_EQ(testing::writeFile(memory, "/ro/a", "a"), kOk);
+  ASSERT_EQ(testing::writeFile(memory, "/rw/a", "a"), kOk);
+  FaultInjectingFileSystem fs(memory);
+  fs.writeProtect("/ro");
+  const OpenMode readWrite{Access::kReadWrite, Sharing::kDenyWrite, Disposition::kOpenExisting};
+  const OpenMode read{Access::kRead, Sharing::kDenyWrite, Disposition::kOpenExisting};
+  std::unique_ptr<File> file;
+  EXPECT_EQ(fs.open("/ro/a", readWrite, &file), kAccessDenied);
+  EXPECT_EQ(fs.open("/ro/new", kCreate, &file), kAccessDenied);
+  EXPECT_EQ(fs.remove("/ro/a"), kAccessDenied);
+  EXPECT_EQ(fs.rename("/rw/a", "/ro/b"), kAccessDenied);
+  EXPECT_EQ(fs.rename("/ro/a", "/rw/b"), kAccessDenied);
+  EXPECT_EQ(contentOf(fs, "/ro/a"), "a");  // read as usual
+  EXPECT_EQ(fs.open("/ro/a", read, &file), kOk);
+  file.reset();
+  EXPECT_FALSE(memory.exists("/ro/new"));
+  EXPECT_EQ(fs.total(), 0u);
+  // A folder whose name only begins like the protected one is not protected.
+  EXPECT_EQ(fs.open("/rop", kCreate, &file), kOk);
+  EXPECT_EQ(fs.open("/rw/a", readWrite, &file), kOk);
+}
+
 // An operation with a known call sequence: 1 create, 2 write "A", 3 sync, 4 write "B", 5 sync,
 // 6 write "C", 7 rename, 8 directory sync.
 int writeThreeAndPublish(FileSystem& fs) {
