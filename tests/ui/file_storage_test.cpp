@@ -1,7 +1,8 @@
 // The program on real files: VORKA.TPS and SETUP.TPS in a temporary working directory, read and
 // written through FileStorage by whole runs of the program driven as a user would: the start-up
 // order of a first run, of a run after a cancelled setup and of a normal run, the list and the
-// setup kept from one run to the next, a damaged message file kept, and failed saves reported.
+// setup kept from one run to the next, a damaged message file kept, a read-only folder read, and
+// failed saves reported.
 #include "ui/file_storage.h"
 
 #include <QAbstractSpinBox>
@@ -21,6 +22,10 @@
 #include "support/modal_driver.h"
 #include "support/records_fixture.h"
 #include "support/scripted_prompter.h"
+#include "tests/support/tps_builder.h"
+#include "tests/support/tps_tables.h"
+#include "tps/format.h"
+#include "tps/system_declarations.h"
 #include "ui/message_table_screen.h"
 #include "ui/startup.h"
 
@@ -312,6 +317,99 @@ class FileStorageTest : public QObject {
     const QByteArray whole = contents(QString::fromStdString(written));
     QVERIFY(whole.size() > 4096);
     QTest::newRow("cut in the middle") << whole.left(whole.size() / 2);
+  }
+
+  // One damaged page among 32757 messages: the table shows every message the other pages hold,
+  // also those after the damage, and the box says how many could not be read. The damaged file is
+  // kept byte for byte; the list goes beside it.
+  void damagedPageInALargeFileShowsEveryReadableMessage() {
+    writeSetup(records::SetupRecord::setupDefaults());
+    Messages stored;
+    for (int i = 0; i < MessageTableScreen::kMaxMessages - 10; ++i) {
+      stored.push_back(testing::message("MESSAGE " + std::to_string(i), "M.CFG"));
+    }
+    std::vector<tps::Bytes> images;
+    for (const records::MessageRecord& message : stored) {
+      const records::MessageRecord::Bytes bytes = message.toBytes();
+      images.emplace_back(bytes.begin(), bytes.end());
+    }
+    const tps::testing::BuiltFile sound =
+        tps::testing::buildFile(tps::testing::tableRecords(tps::messageDeclaration(), images),
+                                {.lastNumber = tps::testing::lastNumberOf(images)});
+    // Leaves come first in key order; the empty record leads the first one.
+    const std::size_t leaf = 40;
+    QVERIFY(sound.pages[leaf].level == 0);
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < leaf; ++i) first += sound.pages[i].recordCount;
+    first -= 1;
+    const std::size_t lost = sound.pages[leaf].recordCount;
+    Messages readable = stored;
+    readable.erase(readable.begin() + static_cast<std::ptrdiff_t>(first),
+                   readable.begin() + static_cast<std::ptrdiff_t>(first + lost));
+    tps::Bytes damaged = sound.bytes;
+    tps::testing::patchLittle16(damaged, tps::pageOffset(sound.pages[leaf].number) + tps::kStoredSizeOffset,
+                                7);
+    const QByteArray before(reinterpret_cast<const char*>(damaged.data()),
+                            static_cast<qsizetype>(damaged.size()));
+    {
+      QFile file(QStringLiteral("VORKA.TPS"));
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    }
+
+    Messages shown;
+    Run run;
+    run.go(disk(), {press("okButton"), [&](QWidget* table) {
+                      shown = listOf(table);
+                      testing::clickButton(table, "quitButton");
+                    }});
+    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "box:Message file not read.", "MESSAGETABLESCREEN",
+                                   "box:Message file kept."}));
+    QCOMPARE(shown.size(), readable.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      QVERIFY2(testing::sameMessage(shown[i], readable[i]), qPrintable(QString::number(i)));
+    const MessageBoxRequest* notRead = run.box(QStringLiteral("Message file not read."));
+    QVERIFY(notRead);
+    QVERIFY2(notRead->text.contains(QStringLiteral("%1 messages could not be read").arg(lost)),
+             qPrintable(notRead->text));
+    QCOMPARE(contents(QStringLiteral("VORKA.TPS")), before);
+    QCOMPARE(messagesIn("VORKA-1").size(), readable.size());
+  }
+
+  // A data folder that cannot be written: the table shows every message, a message is generated
+  // into the script directory, and the window says once that changes cannot be saved there. Quit
+  // writes nothing and says nothing more.
+  void readOnlyFolderShowsEveryMessageAndSaysSoOnce() {
+    QTemporaryDir scripts;
+    records::SetupRecord cfg = records::SetupRecord::setupDefaults();
+    cfg.QUAKECFGDIR = (scripts.path() + QStringLiteral("/")).toStdString();
+    writeSetup(cfg);
+    Messages stored;
+    for (int i = 0; i < 50; ++i) stored.push_back(testing::message("M" + std::to_string(i), "M.CFG"));
+    writeMessages(stored);
+    const QDir folder(dir_->path());
+    QMap<QString, QByteArray> before;
+    for (const QString& name : folder.entryList(QDir::Files)) before[name] = contents(name);
+    platform::FaultInjectingFileSystem readOnly(disk());
+    readOnly.writeProtect(dir_->path().toStdString());
+
+    Messages shown;
+    Run run;
+    run.go(readOnly, {press("okButton"), [&](QWidget* table) {
+                        shown = listOf(table);
+                        testing::clickButton(table, "generateButton");
+                        testing::clickButton(table, "quitButton");
+                      }});
+    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "box:Message file", "MESSAGETABLESCREEN",
+                                   "box:Message Script Saved."}));
+    QCOMPARE(shown.size(), stored.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) QVERIFY(testing::sameMessage(shown[i], stored[i]));
+    const MessageBoxRequest* told = run.box(QStringLiteral("Message file"));
+    QVERIFY(told);
+    QVERIFY2(told->text.contains(QStringLiteral("cannot be saved there")), qPrintable(told->text));
+    QVERIFY(contents(QDir(scripts.path()).filePath(QStringLiteral("M.CFG"))).startsWith("SAY \""));
+    QMap<QString, QByteArray> after;
+    for (const QString& name : folder.entryList(QDir::Files)) after[name] = contents(name);
+    QCOMPARE(after, before);
   }
 
   // Saves that fail (a full disk) are reported with the file's name; the files keep what they held.
