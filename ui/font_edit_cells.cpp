@@ -5,10 +5,22 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "ui/glove_cursor.h"
 
 namespace vorka::ui {
+namespace {
+
+void drawKeyMark(QWidget* cell, QPainter& painter) {
+  QStyleOptionFocusRect option;
+  option.initFrom(cell);
+  option.rect = cell->rect().adjusted(2, 2, -2, -2);
+  cell->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, cell);
+}
+
+}  // namespace
 
 PaletteCell::PaletteCell(QWidget* parent, char letter, const QString& label)
     : QWidget(parent), letter_(letter), label_(label) {
@@ -21,6 +33,11 @@ void PaletteCell::setSunken(bool sunken) {
   update();
 }
 
+void PaletteCell::setKeyMark(bool mark) {
+  keyMark_ = mark;
+  update();
+}
+
 void PaletteCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QBrush face = palette().brush(QPalette::Button);
@@ -30,6 +47,7 @@ void PaletteCell::paintEvent(QPaintEvent*) {
   } else {
     qDrawWinPanel(&painter, rect(), palette(), false, &face);
   }
+  if (keyMark_) drawKeyMark(this, painter);
   if (label_.isEmpty()) return;
   // The label sits about the middle, its top two dialog units (a quarter of the line height)
   // below the cell's top; a sunken cell's label moves with the edge by one pixel.
@@ -52,6 +70,11 @@ void GridCell::setFilled(bool filled) {
   update();
 }
 
+void GridCell::setKeyMark(bool mark) {
+  keyMark_ = mark;
+  update();
+}
+
 void GridCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect outer = rect();
@@ -63,6 +86,11 @@ void GridCell::paintEvent(QPaintEvent*) {
   painter.setPen(palette().color(QPalette::Dark));
   painter.drawRect(inner.adjusted(0, 0, -1, -1));
   if (filled_) painter.fillRect(inner.adjusted(1, 1, -1, -1), Qt::black);
+  if (keyMark_) {
+    // Visible on ink as on blank.
+    painter.setPen(QPen(filled_ ? Qt::white : Qt::black, 1, Qt::DotLine));
+    painter.drawRect(inner.adjusted(2, 2, -3, -3));
+  }
 }
 
 void GridCell::mousePressEvent(QMouseEvent* event) {

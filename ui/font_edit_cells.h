@@ -19,6 +19,9 @@ class PaletteCell : public QWidget {
   QString label() const { return label_; }
   bool isSunken() const { return sunken_; }
   void setSunken(bool sunken);
+  // Drawn with a focus rectangle: the cell the keyboard acts on while its panel has the focus.
+  bool hasKeyMark() const { return keyMark_; }
+  void setKeyMark(bool mark);
 
   std::function<void()> onClick;
 
@@ -30,6 +33,7 @@ class PaletteCell : public QWidget {
   char letter_;
   QString label_;
   bool sunken_ = false;
+  bool keyMark_ = false;
 };
 
 class GridCell : public QWidget {
@@ -40,6 +44,8 @@ class GridCell : public QWidget {
 
   bool isFilled() const { return filled_; }
   void setFilled(bool filled);
+  bool hasKeyMark() const { return keyMark_; }
+  void setKeyMark(bool mark);
 
   std::function<void()> onClick;
 
@@ -49,6 +55,7 @@ class GridCell : public QWidget {
 
  private:
   bool filled_ = false;
+  bool keyMark_ = false;
 };
 
 }  // namespace vorka::ui

@@ -2,10 +2,13 @@
 #include "ui/font_edit_window.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "data/font_text.h"
+#include "generation/render.h"
 #include "platform/errors.h"
 
 namespace vorka::ui {
@@ -14,6 +17,9 @@ namespace {
 constexpr char kFirstLetter = 'A';
 constexpr int kRows = 4;
 constexpr int kColumns = 5;
+constexpr int kPaletteColumns = 13;
+constexpr int kSampleCellPixels = 4;
+constexpr std::uint8_t kSampleInk = 11;  // the message character of a new message
 
 QPushButton* commandButton(QWidget* parent, const QString& text, const char* name) {
   auto* button = new QPushButton(text, parent);
@@ -77,7 +83,7 @@ const std::array<char, FontEditWindow::kPaletteSize>& FontEditWindow::paletteLet
 
 FontEditWindow::FontEditWindow(QWidget* parent, Prompter& prompter, platform::FileSystem& fs,
                                data::FontFileName& fontFileName)
-    : DialogScreen(parent, {.pointSize = 8, .widthUnits = 316, .heightUnits = 92}),
+    : DialogScreen(parent, {.pointSize = 8, .widthUnits = 316, .heightUnits = 92 + kSampleUnits}),
       prompter_(prompter),
       fs_(fs),
       fontFileName_(fontFileName) {
@@ -105,8 +111,16 @@ FontEditWindow::FontEditWindow(QWidget* parent, Prompter& prompter, platform::Fi
     place(frame, x, y, width, height)->lower();
     return frame;
   };
-  panel(200, 9, 64, 56, true)->setObjectName(QStringLiteral("gridPanel"));
-  panel(2, 2, 146, 88, true)->setObjectName(QStringLiteral("palettePanel"));
+  // The palette and the grid take the keyboard focus, the palette first (the order they are
+  // made in is the Tab order).
+  palettePanel_ = panel(2, 2, 146, 88, true);
+  palettePanel_->setObjectName(QStringLiteral("palettePanel"));
+  gridPanel_ = panel(200, 9, 64, 56, true);
+  gridPanel_->setObjectName(QStringLiteral("gridPanel"));
+  for (QWidget* keys : {palettePanel_, gridPanel_}) {
+    keys->setFocusPolicy(Qt::StrongFocus);
+    keys->installEventFilter(this);
+  }
   panel(151, 71, 161, 19, false)->setObjectName(QStringLiteral("hintPanel"));
   addHint(QStringLiteral("Select a letter on the left to Edit"), 185, 72)
       ->setObjectName(QStringLiteral("hint1"));
@@ -147,7 +161,10 @@ FontEditWindow::FontEditWindow(QWidget* parent, Prompter& prompter, platform::Fi
     const QString label = letter == ' ' ? QString() : QString(QLatin1Char(letter));
     auto* cell = new PaletteCell(this, letter, label);
     cell->setObjectName(QStringLiteral("letter%1").arg(static_cast<int>(static_cast<unsigned char>(letter))));
-    cell->onClick = [this, letter] { selectLetter(letter); };
+    cell->onClick = [this, letter] {
+      palettePanel_->setFocus(Qt::MouseFocusReason);
+      selectLetter(letter);
+    };
     place(cell, 4 + 11 * (i % 13), 4 + 14 * (i / 13), 10, 13);
     palette_[static_cast<std::size_t>(i)] = cell;
   }
@@ -155,11 +172,19 @@ FontEditWindow::FontEditWindow(QWidget* parent, Prompter& prompter, platform::Fi
     for (int column = 1; column <= kColumns; ++column) {
       auto* cell = new GridCell(this);
       cell->setObjectName(QStringLiteral("cell%1%2").arg(row).arg(column));
-      cell->onClick = [this, row, column] { cellClicked(row, column); };
+      cell->onClick = [this, row, column] {
+        gridPanel_->setFocus(Qt::MouseFocusReason);
+        moveKeyCell(row, column);
+        cellClicked(row, column);
+      };
       place(cell, 202 + 12 * (column - 1), 11 + 13 * (row - 1), 12, 13);
       grid_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))] = cell;
     }
   }
+
+  // Below the window's own controls: a line of sample text in the font being edited.
+  sample_ = place(new BannerView(this, kSampleCellPixels, 0), 4, 93);
+  sample_->setObjectName(QStringLiteral("sample"));
 
   // Opening, step 3.
   markLetter(kFirstLetter, kFirstLetter);
@@ -204,16 +229,138 @@ void FontEditWindow::showGlyph() {
       gridCell(row, column)->setFilled(text[static_cast<std::size_t>(column - 1)] != ' ');
     }
   }
+  redrawSample();
 }
 
 void FontEditWindow::markLetter(char oldLetter, char newLetter) {
   if (PaletteCell* cell = paletteCell(oldLetter)) cell->setSunken(false);
   if (PaletteCell* cell = paletteCell(newLetter)) cell->setSunken(true);
+  showKeyMarks();
 }
 
 void FontEditWindow::toggleCell(int row, int column) {
   GridCell* cell = gridCell(row, column);
   cell->setFilled(!cell->isFilled());
+  redrawSample();
+}
+
+std::string FontEditWindow::sampleText(char current) {
+  return "QUAKE 1234 " + std::string(3, current);
+}
+
+void FontEditWindow::redrawSample() {
+  if (!sample_) return;
+  // The table as it stands, with the current letter as the grid shows it.
+  std::vector<records::LetterRecord> rows;
+  for (const records::LetterRecord& entry : table_.entries()) {
+    if (entry.LETTER.view()[0] != current_) rows.push_back(entry);
+  }
+  records::LetterRecord drawn;
+  drawn.clear();
+  drawn.LETTER = std::string_view(&current_, 1);
+  records::FixedText<5>* glyphRows[kRows] = {&drawn.ROW1, &drawn.ROW2, &drawn.ROW3, &drawn.ROW4};
+  for (int row = 1; row <= kRows; ++row) {
+    std::string text(kColumns, ' ');
+    for (int column = 1; column <= kColumns; ++column) {
+      if (gridCell(row, column)->isFilled()) text[static_cast<std::size_t>(column - 1)] = 'X';
+    }
+    *glyphRows[row - 1] = text;
+  }
+  const data::ColumnBounds bounds = data::columnBounds(drawn);
+  drawn.STARTCOL = bounds.start;
+  drawn.ENDCOL = bounds.end;
+  rows.push_back(drawn);
+  generation::GenerationState state;
+  generation::renderText(state, records::LetterTable(rows), sampleText(current_), kSampleInk);
+  sample_->showFrame(state.displayRows);
+}
+
+bool FontEditWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool palette = watched == palettePanel_;
+  if (!palette && watched != gridPanel_) return DialogScreen::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) showKeyMarks();
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Alt and Ctrl keys are the buttons' mnemonics and the window's shortcuts.
+  if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;
+  const bool used = palette ? paletteKey(key->key(), key->text()) : gridKey(key->key(), key->text());
+  if (used) updateTitle();
+  return used;
+}
+
+bool FontEditWindow::paletteKey(int key, const QString& text) {
+  const auto& letters = paletteLetters();
+  const auto at = std::find(letters.begin(), letters.end(), current_);
+  const int index = at == letters.end() ? 0 : static_cast<int>(at - letters.begin());
+  int next = -1;
+  switch (key) {
+    case Qt::Key_Left:
+      next = index - 1;
+      break;
+    case Qt::Key_Right:
+      next = index + 1;
+      break;
+    case Qt::Key_Up:
+      next = index - kPaletteColumns;
+      break;
+    case Qt::Key_Down:
+      next = index + kPaletteColumns;
+      break;
+    default:
+      return gridKey(key, text);  // a letter key: the same in both panels
+  }
+  if (next >= 0 && next < kPaletteSize) selectLetter(letters[static_cast<std::size_t>(next)]);
+  return true;
+}
+
+bool FontEditWindow::gridKey(int key, const QString& text) {
+  switch (key) {
+    case Qt::Key_Left:
+      moveKeyCell(keyRow_, keyColumn_ - 1);
+      return true;
+    case Qt::Key_Right:
+      moveKeyCell(keyRow_, keyColumn_ + 1);
+      return true;
+    case Qt::Key_Up:
+      moveKeyCell(keyRow_ - 1, keyColumn_);
+      return true;
+    case Qt::Key_Down:
+      moveKeyCell(keyRow_ + 1, keyColumn_);
+      return true;
+    case Qt::Key_Space:
+      if (gridPanel_->hasFocus()) {
+        cellClicked(keyRow_, keyColumn_);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  // A key of a palette letter selects it; a lower-case letter stands for its capital.
+  if (text.size() != 1 || text[0].unicode() > 0x7E) return false;
+  const char typed = static_cast<char>(text[0].toUpper().unicode());
+  const auto& letters = paletteLetters();
+  if (std::find(letters.begin(), letters.end(), typed) == letters.end()) return false;
+  selectLetter(typed);
+  return true;
+}
+
+void FontEditWindow::moveKeyCell(int row, int column) {
+  keyRow_ = std::clamp(row, 1, kRows);
+  keyColumn_ = std::clamp(column, 1, kColumns);
+  showKeyMarks();
+}
+
+void FontEditWindow::showKeyMarks() {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (GridCell* cell = gridCell(row, column))
+        cell->setKeyMark(gridPanel_->hasFocus() && row == keyRow_ && column == keyColumn_);
+    }
+  }
+  for (PaletteCell* cell : palette_) {
+    if (cell) cell->setKeyMark(palettePanel_->hasFocus() && cell->letter() == current_);
+  }
 }
 
 std::optional<QString> FontEditWindow::askForFile(bool save) {

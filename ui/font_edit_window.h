@@ -12,6 +12,7 @@
 #include "data/unsaved_changes.h"
 #include "platform/file_system.h"
 #include "records/fixed_text.h"
+#include "ui/banner_view.h"
 #include "ui/dialog_screen.h"
 #include "ui/font_edit_cells.h"
 #include "ui/prompter.h"
@@ -35,7 +36,17 @@ class FontEditWindow : public DialogScreen {
   // FONTEDITWINDOW: shows the window modally until the quit sequence closes it.
   void run();
 
+  // The dialog units the sample line adds below the window's own controls.
+  static constexpr int kSampleUnits = 14;
+  // The sample line's text for the current letter `current`.
+  static std::string sampleText(char current);
+
   char currentLetter() const { return current_; }
+  // The sample line drawn in the font as it stands, the grid's unsaved cells included.
+  const BannerView& sample() const { return *sample_; }
+  // The grid cell the keyboard acts on (row 1 to 4, column 1 to 5).
+  int keyRow() const { return keyRow_; }
+  int keyColumn() const { return keyColumn_; }
   bool hasUnsavedChanges() const { return changes_.isSet(); }
   const data::EditorLetterTable& letterTable() const { return table_; }
 
@@ -43,6 +54,8 @@ class FontEditWindow : public DialogScreen {
   // The quit sequence answers every other way of closing the window: Escape, and the window
   // manager's own close, which QDialog turns into reject().
   void reject() override;
+  // The keys of the palette and the grid panels.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Prompt;
@@ -68,6 +81,11 @@ class FontEditWindow : public DialogScreen {
   void selectLetter(char letter);
   void cellClicked(int row, int column);
   void updateTitle();
+  void redrawSample();
+  bool paletteKey(int key, const QString& text);
+  bool gridKey(int key, const QString& text);
+  void moveKeyCell(int row, int column);
+  void showKeyMarks();
 
   PaletteCell* paletteCell(char letter) const;
   GridCell* gridCell(int row, int column) const { return grid_[(row - 1) * 5 + (column - 1)]; }
@@ -84,6 +102,11 @@ class FontEditWindow : public DialogScreen {
 
   std::array<PaletteCell*, kPaletteSize> palette_{};
   std::array<GridCell*, 20> grid_{};
+  QWidget* palettePanel_ = nullptr;
+  QWidget* gridPanel_ = nullptr;
+  int keyRow_ = 1;
+  int keyColumn_ = 1;
+  BannerView* sample_ = nullptr;
 };
 
 }  // namespace vorka::ui

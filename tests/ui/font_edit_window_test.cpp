@@ -166,7 +166,8 @@ class FontEditWindowTest : public QObject {
     FontEditWindow& w = *editor.window;
     QCOMPARE(editor.title(), QStringLiteral("UNTITLED - Font Edit"));
     QVERIFY(editor.fontFileName.blank());
-    QCOMPARE(w.size(), w.units().size(316, 92));
+    // The window's own layout, with the sample line below it.
+    QCOMPARE(w.size(), w.units().size(316, 92 + FontEditWindow::kSampleUnits));
     QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowSystemMenuHint));
 
@@ -263,6 +264,74 @@ class FontEditWindowTest : public QObject {
   }
 
   // Which commands ask first, with what, and what follows each answer.
+  // A letter drawn without the mouse: a key selects it, arrows move over palette and grid, Space
+  // toggles; leaving the letter by its key stores it like a click.
+  void keyboardDrawsALetter() {
+    Editor editor;
+    FontEditWindow& w = *editor.window;
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* palette = w.findChild<QWidget*>(QStringLiteral("palettePanel"));
+    QWidget* grid = w.findChild<QWidget*>(QStringLiteral("gridPanel"));
+    palette->setFocus();
+    QTest::keyClick(palette, Qt::Key_H);
+    QCOMPARE(w.currentLetter(), 'H');
+    const std::pair<Qt::Key, char> moves[] = {
+        {Qt::Key_Right, 'I'}, {Qt::Key_Down, 'V'}, {Qt::Key_Left, 'U'}, {Qt::Key_Up, 'H'}, {Qt::Key_Up, 'H'}};
+    for (const auto& [key, letter] : moves) {
+      QTest::keyClick(palette, key);
+      QCOMPARE(w.currentLetter(), letter);
+    }
+    QVERIFY(editor.letter('H')->hasKeyMark());
+    QTest::keyClick(palette, Qt::Key_Tab);
+    QVERIFY(grid->hasFocus());
+    QVERIFY(editor.cell(1, 1)->hasKeyMark());
+    QTest::keyClick(grid, Qt::Key_Space);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Space);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(grid, Qt::Key_Down);  // stops at the last row
+    QTest::keyClick(grid, Qt::Key_Space);
+    for (int i = 0; i < 9; ++i) QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(editor.grid(), QStringLiteral("XX...|.....|.....|.X..X"));
+    QVERIFY(w.hasUnsavedChanges());
+    QTest::keyClick(grid, Qt::Key_B);
+    QCOMPARE(w.currentLetter(), 'B');
+    QCOMPARE(rowsOf(*editor.entry('H')), QStringLiteral("XX   |     |     | X  X"));
+    QCOMPARE(editor.entry('H')->ENDCOL, std::uint8_t{5});
+
+    // In the palette Space is the space letter; in the grid it toggles.
+    palette->setFocus();
+    QTest::keyClick(palette, Qt::Key_Space);
+    QCOMPARE(w.currentLetter(), ' ');
+    QCOMPARE(editor.grid(), QStringLiteral(".....|.....|.....|....."));
+  }
+
+  // The sample line shows the font as it stands: stored letters and the grid's unsaved cells.
+  void sampleLineFollowsTheCells() {
+    Editor editor;
+    const FontEditWindow& w = *editor.window;
+    const auto inkIn = [&](int row) {
+      const std::string cells = w.sample().lines().at(0)[std::size_t(row)];
+      return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](char c) { return c != ' '; }));
+    };
+    QCOMPARE(inkIn(0) + inkIn(1) + inkIn(2) + inkIn(3), 0);
+    // How often the sample for the current letter `current` holds `letter`.
+    const auto times = [](char current, char letter) {
+      const std::string text = FontEditWindow::sampleText(current);
+      return static_cast<int>(std::count(text.begin(), text.end(), letter));
+    };
+    QVERIFY(times('A', 'A') > 3);  // the current letter, also inside the words
+    editor.draw({"11"});           // one ink cell in the top row of "A", not yet stored
+    QCOMPARE(inkIn(0), times('A', 'A'));
+    editor.select('Q');  // "A" is stored; the sample keeps it
+    QCOMPARE(inkIn(0), times('Q', 'A'));
+    editor.draw({"21", "22"});
+    QCOMPARE(inkIn(1), 2 * times('Q', 'Q'));
+    editor.press("clearButton");
+    QCOMPARE(inkIn(1), 0);
+  }
+
   void promptsAndDialogsInOrder_data() {
     QTest::addColumn<bool>("drawn");
     QTest::addColumn<QByteArray>("button");
