@@ -214,17 +214,23 @@ class Checker {
     for (int c = 1; c <= kMaxClass; ++c) {
       for (std::uint32_t n = header_.regionStart[c]; n < header_.regionEnd[c];
            n += static_cast<std::uint32_t>(c)) {
-        // Nothing lies past the end of the file: a salvage does not walk a region that a damaged
-        // header stretches over billions of blocks.
-        if (salvaging_ && pageOffset(n) >= length_) break;
+        const std::size_t size = static_cast<std::size_t>(c) * kBlockSize;
+        if (pageOffset(n) + size > length_) {
+          // Nothing lies past the end of the file. One line for the rest of the region: a damaged
+          // header may stretch it over billions of blocks beyond a short file.
+          const std::uint32_t left = (header_.regionEnd[c] - n) / static_cast<std::uint32_t>(c);
+          report(
+              pageName(n) + ": class " + std::to_string(c) + " slot runs past the end of the file" +
+              (left > 1 ? ", as do the " + std::to_string(left - 1) + " slots after it in its region" : ""));
+          break;
+        }
         Slot& slot = slots_[n];
         slot.blocks = c;
-        const std::size_t size = static_cast<std::size_t>(c) * kBlockSize;
         image.assign(size, 0);
         std::size_t done = 0;
         if (const int rc = file_.read(pageOffset(n), image.data(), size, &done)) return rc;
         if (done != size) {
-          report(pageName(n) + ": class " + std::to_string(c) + " slot runs past the end of the file");
+          report(pageName(n) + ": class " + std::to_string(c) + " slot could not be read whole");
           continue;
         }
         if (const int status = decodePage(image, c, n, &slot.page)) {
@@ -279,6 +285,15 @@ class Checker {
     }
   }
 
+  // Why page `number` has no slot read by readSlots.
+  std::string missingSlot(std::uint32_t number) const {
+    const std::optional<int> c = pageClass(header_, number);
+    const bool slotStart = c && (number - header_.regionStart[*c]) % static_cast<std::uint32_t>(*c) == 0;
+    return slotStart && pageOffset(number) + static_cast<std::uint64_t>(*c) * kBlockSize > length_
+               ? "a slot past the end of the file"
+               : "not a page slot of any region";
+  }
+
   // Tree walk from the root: every slot reached once, levels, separators and key ranges.
   void walkTree() {
     struct Bound {
@@ -286,7 +301,7 @@ class Checker {
       const Record* upper;      // every key of the subtree lies below it; null for none
     };
     if (!slots_.count(header_.root) || slots_[header_.root].blocks == 0) {
-      report("tree: Root " + std::to_string(header_.root) + " is not a page slot of any region");
+      report("tree: Root " + std::to_string(header_.root) + " is " + missingSlot(header_.root));
       return;
     }
     // Depth-first with an explicit stack; levels fall strictly, so the stack is bounded.
@@ -302,7 +317,7 @@ class Checker {
       stack.pop_back();
       auto it = slots_.find(frame.number);
       if (it == slots_.end() || it->second.blocks == 0) {
-        report("tree: child page " + std::to_string(frame.number) + " is not a page slot of any region");
+        report("tree: child page " + std::to_string(frame.number) + " is " + missingSlot(frame.number));
         continue;
       }
       Slot& slot = it->second;

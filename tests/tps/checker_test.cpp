@@ -288,6 +288,26 @@ TEST(CheckerTest, ReportsEachBrokenInvariant) {
   }
 }
 
+TEST(CheckerTest, SlotsClaimedPastTheEndOfAShortFileAreReportedInOneLine) {
+  // A damaged header: the last region claims a million class 59 slots beyond the file's end.
+  const BuiltFile font = build(fontDeclaration(), letters("ab"));
+  Header h = font.header;
+  h.regionEnd[kMaxClass] = h.regionStart[kMaxClass] + kMaxClass * 1000000u;
+  Bytes bytes = font.bytes;
+  testing::patchHeader(bytes, h);
+  std::vector<std::string> violations = check(bytes);
+  EXPECT_LT(violations.size(), 5u);
+  EXPECT_THAT(violations,
+              ::testing::Contains(HasSubstr("class 59 slot runs past the end of the file, as do the "
+                                            "999999 slots after it in its region")));
+
+  h.root = h.regionStart[kMaxClass] + kMaxClass * 10u;
+  testing::patchHeader(bytes, h);
+  violations = check(bytes);
+  EXPECT_THAT(violations, ::testing::Contains("tree: Root " + std::to_string(h.root) +
+                                              " is a slot past the end of the file"));
+}
+
 TEST(CheckerTest, AnOpenFileMayContinuePastItsEndOfData) {
   Bytes bytes = build(fontDeclaration(), letters("ab")).bytes;
   bytes.resize(bytes.size() + 1024, 0x55);
