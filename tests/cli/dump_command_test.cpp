@@ -115,18 +115,7 @@ TEST_F(DumpTest, EachKindOfFileDumpsInTheJsonLinesForm) {
 TEST_F(DumpTest, AnyDeclarationDumpsByItsStoredTypes) {
   tps::Declaration d;
   d.recordLength = 24;
-  auto add = [&](tps::FieldType type, std::uint32_t offset, const char* name, std::uint32_t size,
-                 std::uint32_t elements = 1) {
-    tps::Field f;
-    f.type = type;
-    f.offset = offset;
-    f.name = name;
-    f.size = size;
-    f.elementCount = elements;
-    f.index = static_cast<std::uint32_t>(d.fields.size());
-    if (tps::isTextType(type)) f.elementLength = size / elements;
-    d.fields.push_back(f);
-  };
+  const auto add = [&](auto... field) { tps::testing::addField(d, field...); };
   add(tps::FieldType::kLong, 0, "T:LONG", 4);
   add(tps::FieldType::kUshort, 4, "T:USHORT", 2);
   add(tps::FieldType::kShort, 6, "T:PAIR", 4, 2);

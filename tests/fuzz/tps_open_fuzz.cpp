@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tps/pager.h"
 #include "tps/system_declarations.h"
 #include "tps/tps_file.h"
@@ -16,24 +17,13 @@
 namespace {
 
 using vorka::platform::MemoryFileSystem;
-using vorka::platform::OpenMode;
 
 constexpr const char* kPath = "/FUZZ.TPS";
-
-bool writeFile(MemoryFileSystem& fs, const std::uint8_t* data, std::size_t size) {
-  std::unique_ptr<vorka::platform::File> file;
-  OpenMode mode;
-  mode.disposition = vorka::platform::Disposition::kCreateOrTruncate;
-  mode.sharing = vorka::platform::Sharing::kDenyNone;
-  if (fs.open(kPath, mode, &file) != 0) return false;
-  std::size_t done = 0;
-  return file->write(0, data, size, &done) == 0 && done == size;
-}
 
 void walkFileObject(const std::uint8_t* data, std::size_t size, const vorka::tps::Declaration& declaration,
                     std::uint8_t accessMode) {
   MemoryFileSystem fs;
-  if (!writeFile(fs, data, size)) return;
+  if (!vorka::fuzz::putFile(fs, kPath, data, size)) return;
   vorka::tps::TpsFile file(fs, kPath, declaration);
   if (file.open(accessMode) != 0) return;
   std::uint32_t count = 0;
@@ -47,9 +37,9 @@ void walkFileObject(const std::uint8_t* data, std::size_t size, const vorka::tps
 
 void walkPager(const std::uint8_t* data, std::size_t size, bool writeAccess) {
   MemoryFileSystem fs;
-  if (!writeFile(fs, data, size)) return;
+  if (!vorka::fuzz::putFile(fs, kPath, data, size)) return;
   std::unique_ptr<vorka::platform::File> file;
-  if (fs.open(kPath, OpenMode{}, &file) != 0) return;
+  if (fs.open(kPath, vorka::platform::OpenMode{}, &file) != 0) return;
   vorka::tps::Pager pager(*file, writeAccess);
   if (pager.open() != 0) return;
   std::size_t records = 0;

@@ -51,6 +51,19 @@ std::uint32_t lastNumberOf(const std::vector<Bytes>& images, const TableOptions&
   return images.empty() ? options.table : options.firstRecord + static_cast<std::uint32_t>(images.size()) - 1;
 }
 
+void addField(Declaration& declaration, FieldType type, std::uint32_t offset, std::string name,
+              std::uint32_t size, std::uint32_t elements) {
+  Field f;
+  f.type = type;
+  f.offset = offset;
+  f.name = std::move(name);
+  f.size = size;
+  f.elementCount = elements;
+  f.index = static_cast<std::uint32_t>(declaration.fields.size());
+  if (isTextType(type)) f.elementLength = size / elements;
+  declaration.fields.push_back(std::move(f));
+}
+
 Bytes textImage(std::size_t length, const std::string& text) {
   Bytes image(length, ' ');
   std::copy_n(text.begin(), std::min(text.size(), length), image.begin());

@@ -32,6 +32,11 @@ std::vector<Record> tableRecords(const Declaration& declaration, const std::vect
 // The last number such a table uses (the header's LastNumber).
 std::uint32_t lastNumberOf(const std::vector<Bytes>& images, const TableOptions& options = {});
 
+// Appends to `declaration` a field of `type` at `offset`, `size` bytes in all over `elements`
+// elements, numbered as the next field; a text type gets its length per element.
+void addField(Declaration& declaration, FieldType type, std::uint32_t offset, std::string name,
+              std::uint32_t size, std::uint32_t elements = 1);
+
 // A record image of `length` bytes: `text` at the start, spaces after it.
 Bytes textImage(std::size_t length, const std::string& text);
 
