@@ -30,6 +30,9 @@ using vorka::testing::readFile;
 using vorka::testing::TempDir;
 using vorka::testing::writeFile;
 
+// The fonts the program ships, each built from resources/fonts/<name>.txt into <name>.FNT.
+constexpr const char* kFonts[] = {"DEFFONT", "NARROW", "BOLD", "QUAKE"};
+
 // Starts `argv` with its output (stdout and stderr) in `outPath`, the environment changed by
 // `env` (a value of "" removes the variable). Returns the child's id, or -1.
 pid_t start(const std::vector<std::string>& argv, const std::string& outPath,
@@ -122,7 +125,11 @@ TEST_F(InstallTest, PutsProgramsFontPicturesEntryAndIconsInTheirPlaces) {
   for (const char* program : {"bin/vorka", "bin/vorka-cli", "bin/vorka-desktop"}) {
     EXPECT_EQ(::access(installed(program).c_str(), X_OK), 0) << program << " is not an installed program";
   }
-  EXPECT_EQ(readFile(installed("share/vorka/DEFFONT.FNT")), readFile(VORKA_BINARY_DIR "/DEFFONT.FNT"));
+  for (const char* font : kFonts) {
+    EXPECT_EQ(readFile(installed("share/vorka/" + std::string(font) + ".FNT")),
+              readFile(VORKA_BINARY_DIR "/" + std::string(font) + ".FNT"))
+        << font;
+  }
 
   // The About box, the background and the 58 pictures of the Quake character chart, with the
   // two icon sizes the program draws.
@@ -160,19 +167,23 @@ TEST_F(InstallTest, PutsProgramsFontPicturesEntryAndIconsInTheirPlaces) {
   EXPECT_EQ(keys["Terminal"], "false");
 }
 
-// The installed vorka-cli reads the installed font back as the glyphs of the font's source.
-TEST_F(InstallTest, InstalledCliReadsTheInstalledDefaultFont) {
+// The installed vorka-cli reads each installed font back as the glyphs of the font's source.
+TEST_F(InstallTest, InstalledCliReadsTheInstalledFonts) {
   TempDir work;
   const std::string out = work.file("out.txt");
-  ASSERT_EQ(run({installed("bin/vorka-cli"), "font-export", installed("share/vorka/DEFFONT.FNT")}, out), 0)
-      << readFile(out);
   auto glyphs = [](const std::string& text) {
     const auto first = text.find("\nletter ");
     return first == std::string::npos ? std::string() : text.substr(first);
   };
-  const std::string exported = glyphs(readFile(out));
-  EXPECT_FALSE(exported.empty()) << readFile(out);
-  EXPECT_EQ(exported, glyphs(readFile(VORKA_SOURCE_DIR "/resources/fonts/DEFFONT.txt")));
+  for (const char* font : kFonts) {
+    const std::string name(font);
+    ASSERT_EQ(
+        run({installed("bin/vorka-cli"), "font-export", installed("share/vorka/" + name + ".FNT")}, out), 0)
+        << readFile(out);
+    const std::string exported = glyphs(readFile(out));
+    EXPECT_FALSE(exported.empty()) << readFile(out);
+    EXPECT_EQ(exported, glyphs(readFile(VORKA_SOURCE_DIR "/resources/fonts/" + name + ".txt"))) << name;
+  }
 }
 
 // The launcher's data directory: where it is, and what it holds after the program has started.
@@ -226,9 +237,14 @@ TEST_P(LauncherTest, StartsTheProgramInTheDataDirectoryWithTheDefaultFont) {
   ASSERT_TRUE(stillRunning) << readFile(log);
   EXPECT_EQ(exe, fs::canonical(installed("bin/vorka")));
   EXPECT_EQ(cwd, fs::canonical(dataDir));
-  EXPECT_EQ(readFile(dataDir + "/DEFFONT.FNT"),
-            c.userFontThere ? userFont : readFile(installed("share/vorka/DEFFONT.FNT")));
-  EXPECT_FALSE(fs::exists(dataDir + "/.DEFFONT.FNT.part")) << "the copy's temporary file is left behind";
+  // Every installed font is copied in; a font of that name already there is the user's and kept.
+  for (const char* font : kFonts) {
+    const std::string name = std::string(font) + ".FNT";
+    const bool users = c.userFontThere && name == "DEFFONT.FNT";
+    EXPECT_EQ(readFile(dataDir + "/" + name), users ? userFont : readFile(installed("share/vorka/" + name)))
+        << name;
+    EXPECT_FALSE(fs::exists(dataDir + "/." + name + ".part")) << "the copy's temporary file is left behind";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, LauncherTest,
