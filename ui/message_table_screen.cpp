@@ -41,6 +41,43 @@ class CellDelegate : public QStyledItemDelegate {
   const DialogScreen& screen_;
 };
 
+// The list as the view shows it: only the messages whose text or script name holds the filter
+// (in any case), sorted by the text or script name of a column. Sorting and filtering change the
+// view only; the list keeps its order, and so does the file it is saved to.
+class MessageViewModel : public QSortFilterProxyModel {
+ public:
+  MessageViewModel(MessageListModel& list, QObject* parent) : QSortFilterProxyModel(parent), list_(list) {
+    setSourceModel(&list);
+  }
+
+  void setFilterText(const QString& text) {
+    filter_ = text;
+    invalidateFilter();
+  }
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex&) const override {
+    if (filter_.isEmpty()) return true;
+    const records::MessageRecord& message = list_.at(row);
+    return textOf(message.MESSAGETEXT).contains(filter_, Qt::CaseInsensitive) ||
+           textOf(message.SCRIPTNAME).contains(filter_, Qt::CaseInsensitive);
+  }
+
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    const auto key = [&](const QModelIndex& index) {
+      const records::MessageRecord& message = list_.at(index.row());
+      return index.column() == MessageListModel::kMessageColumn ? textOf(message.MESSAGETEXT)
+                                                                : textOf(message.SCRIPTNAME);
+    };
+    const int order = key(left).compare(key(right), Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : left.row() < right.row();  // equal keys keep the list order
+  }
+
+ private:
+  MessageListModel& list_;
+  QString filter_;
+};
+
 QPushButton* commandButton(QWidget* parent, const QString& text, const char* name) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QLatin1String(name));
@@ -52,7 +89,7 @@ QPushButton* commandButton(QWidget* parent, const QString& text, const char* nam
 
 MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Storage& storage,
                                        records::SetupRecord& cfg)
-    : DialogScreen(parent, {.pointSize = 8, .widthUnits = 257, .heightUnits = 124}),
+    : DialogScreen(parent, {.pointSize = 8, .widthUnits = 257, .heightUnits = 124 + kFilterUnits}),
       prompter_(prompter),
       storage_(storage),
       cfg_(cfg),
@@ -72,7 +109,8 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
 
   listView_ = place(new QTreeView(this), 4, 5, 167, 98);
   listView_->setObjectName(QStringLiteral("messageList"));
-  listView_->setModel(&model_);
+  proxy_ = new MessageViewModel(model_, this);
+  listView_->setModel(proxy_);
   listView_->setRootIsDecorated(false);
   listView_->setItemsExpandable(false);
   listView_->setUniformRowHeights(true);
@@ -84,6 +122,11 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
   listView_->header()->setDefaultAlignment(Qt::AlignCenter);
   listView_->header()->setSectionsMovable(false);
   listView_->header()->setStretchLastSection(true);
+  // A header click sorts the view: ascending, descending, then the list's own order again.
+  listView_->header()->setSectionsClickable(true);
+  listView_->header()->setSortIndicatorShown(false);
+  connect(listView_->header(), &QHeaderView::sectionClicked, this, &MessageTableScreen::sortBy);
+  listView_->installEventFilter(this);
   connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &MessageTableScreen::keepSelection);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &MessageTableScreen::updateButtons);
@@ -91,6 +134,18 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
   connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
     updateButtons();
     selectRow(0);
+  });
+
+  // Below the window's own controls: the filter of the list.
+  filter_ = place(new QLineEdit(this), 30, 125, 141, 10);
+  filter_->setObjectName(QStringLiteral("filter"));
+  filter_->setClearButtonEnabled(true);
+  filter_->setPlaceholderText(QStringLiteral("text or script name"));
+  addPrompt(QStringLiteral("Fi&lter:"), filter_, 7, 126);
+  connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    const int kept = selectedRow();
+    static_cast<MessageViewModel*>(proxy_)->setFilterText(text);
+    selectRow(kept);
   });
 
   addFrame(177, 2, 75, 33);
@@ -153,25 +208,65 @@ void MessageTableScreen::saveList() {
 
 int MessageTableScreen::selectedRow() const {
   const QModelIndexList rows = listView_->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.front().row();
+  return rows.isEmpty() ? -1 : proxy_->mapToSource(rows.front()).row();
 }
 
 void MessageTableScreen::selectRow(int row) {
-  if (model_.rowCount() == 0) return;
+  if (model_.rowCount() == 0 || proxy_->rowCount() == 0) return;
   row = std::clamp(row, 0, model_.rowCount() - 1);
-  const QModelIndex index = model_.index(row, 0);
+  QModelIndex index = proxy_->mapFromSource(model_.index(row, 0));
+  if (!index.isValid()) index = proxy_->index(0, 0);  // filtered out: the first row shown
   listView_->selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   listView_->scrollTo(index);
 }
 
 void MessageTableScreen::keepSelection() {
-  // The list-dependent buttons act on the selected row, so a non-empty list never has none (a
-  // Ctrl+click on the selected row would otherwise clear it).
-  if (model_.rowCount() > 0 && selectedRow() < 0) {
+  // The list-dependent buttons act on the selected row, so a list that shows rows never has
+  // none selected (a Ctrl+click on the selected row would otherwise clear it).
+  if (proxy_->rowCount() > 0 && selectedRow() < 0) {
     const QModelIndex current = listView_->selectionModel()->currentIndex();
-    selectRow(current.isValid() ? current.row() : 0);
+    selectRow(current.isValid() ? proxy_->mapToSource(current).row() : 0);
   }
+}
+
+void MessageTableScreen::sortBy(int section) {
+  const int kept = selectedRow();
+  if (section != sortColumn_) {
+    sortColumn_ = section;
+    sortOrder_ = Qt::AscendingOrder;
+  } else if (sortOrder_ == Qt::AscendingOrder) {
+    sortOrder_ = Qt::DescendingOrder;
+  } else {
+    sortColumn_ = -1;
+  }
+  proxy_->sort(sortColumn_, sortOrder_);
+  listView_->header()->setSortIndicatorShown(sortColumn_ >= 0);
+  listView_->header()->setSortIndicator(sortColumn_, sortOrder_);
+  selectRow(kept);
+}
+
+bool MessageTableScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == listView_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+      switch (key->key()) {
+        case Qt::Key_Insert:
+          runUpdate(UpdateRequest::kAdd);
+          return true;
+        case Qt::Key_Delete:
+          runUpdate(UpdateRequest::kDelete);
+          return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          runUpdate(UpdateRequest::kEdit);
+          return true;
+        default:
+          break;
+      }
+    }
+  }
+  return DialogScreen::eventFilter(watched, event);
 }
 
 void MessageTableScreen::updateButtons() {

@@ -3,7 +3,9 @@
 // list is not empty, and saves the list when it has closed (through Quit or its frame).
 #pragma once
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
 #include "data/font_file.h"
@@ -23,6 +25,8 @@ class MessageTableScreen : public DialogScreen {
  public:
   // List positions are counted in a signed 16-bit number.
   static constexpr int kMaxMessages = 32767;
+  // The dialog units the filter strip adds below the window's own controls.
+  static constexpr int kFilterUnits = 14;
 
   // Loads the message list from `storage`. `cfg` is the global setup record.
   MessageTableScreen(QWidget* parent, Prompter& prompter, Storage& storage, records::SetupRecord& cfg);
@@ -33,12 +37,17 @@ class MessageTableScreen : public DialogScreen {
   void saveList();
 
   MessageListModel& list() { return model_; }
-  // The selected row, 0-based; -1 when the list is empty.
+  // The list position (0-based) of the selected row, whatever the view's order and filter;
+  // -1 when no row is shown.
   int selectedRow() const;
+  // The view over the list: filtered by the filter field, sorted by a header click.
+  const QSortFilterProxyModel& view() const { return *proxy_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void afterLayout() override;
+  // Insert, Delete and Enter on the list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void selectRow(int row);
@@ -46,6 +55,7 @@ class MessageTableScreen : public DialogScreen {
   void updateButtons();
   void runUpdate(UpdateRequest request);
   void generateSelected();
+  void sortBy(int section);
 
   Prompter& prompter_;
   Storage& storage_;
@@ -57,7 +67,11 @@ class MessageTableScreen : public DialogScreen {
   data::FontFileName fontFileName_;
   generation::GenerationState generationState_;
 
+  QSortFilterProxyModel* proxy_ = nullptr;
+  int sortColumn_ = -1;  // -1: the list's own order
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   QTreeView* listView_ = nullptr;
+  QLineEdit* filter_ = nullptr;
   QPushButton* editButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
   QPushButton* duplicateButton_ = nullptr;

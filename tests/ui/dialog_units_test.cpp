@@ -88,7 +88,7 @@ class DialogUnitsTest : public QObject {
         QCOMPARE(c.window->findChild<QWidget*>(QLatin1String(c.control))->geometry(),
                  du.rect(c.units.x(), c.units.y(), c.units.width(), c.units.height()));
       }
-      QCOMPARE(table.size(), DialogUnits(table.font()).size(257, 124));
+      QCOMPARE(table.size(), DialogUnits(table.font()).size(257, 124 + MessageTableScreen::kFilterUnits));
     }
   }
 };

@@ -57,6 +57,17 @@ testing::ModalDriver::Step fill(QString text, QString script) {
   };
 }
 
+// A form step: type `text` after the message's text, then press `button`.
+testing::ModalDriver::Step typeAtTheEnd(QString text, const char* button, QStringList* titles) {
+  return [text, button, titles](QWidget* form) {
+    titles->append(form->windowTitle());
+    auto* entry = form->findChild<QLineEdit*>(QStringLiteral("messageText"));
+    QTest::keyClick(entry, Qt::Key_End);
+    QTest::keyClicks(entry, text);
+    clickButton(form, button);
+  };
+}
+
 }  // namespace
 
 class MessageTableTest : public QObject {
@@ -145,7 +156,7 @@ class MessageTableTest : public QObject {
     QCOMPARE(table.screen->selectedRow(), 0);
     auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(table.screen->list().index(selected, 0)).center());
+                      view->visualRect(view->model()->index(selected, 0)).center());
     QCOMPARE(table.screen->selectedRow(), selected);
     table.driver.then(button == "addButton" ? fill("NEW", "NEW.CFG") : fill({}, {}));
     table.click(qPrintable(button));
@@ -153,11 +164,87 @@ class MessageTableTest : public QObject {
     QCOMPARE(table.screen->selectedRow(), selectedAfter);
   }
 
+  // On the list, Insert adds, Delete deletes through the delete form and Enter edits.
+  void keysOnTheListRunTheRequests() {
+    Table table({message("A", "A.CFG"), message("B", "B.CFG")});
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    QStringList titles;
+    table.driver.then(typeAtTheEnd(QStringLiteral("2"), "okButton", &titles));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(table.texts(), (QStringList{"A2", "B"}));
+    table.driver.then(typeAtTheEnd(QStringLiteral("3"), "cancelButton", &titles));
+    QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    table.driver.then(typeAtTheEnd({}, "okButton", &titles));
+    QTest::keyClick(view, Qt::Key_Delete);
+    table.driver.then([&titles](QWidget* form) {
+      titles.append(form->windowTitle());
+      fill("NEW", "NEW.CFG")(form);
+    });
+    QTest::keyClick(view, Qt::Key_Insert);
+    QVERIFY(table.driver.done());
+    QCOMPARE(titles, (QStringList{"Update Message - EDIT", "Update Message - EDIT", "Update Message - DELETE",
+                                  "Update Message - ADD"}));
+    QCOMPARE(table.texts(), (QStringList{"B", "NEW"}));  // "A2" was the deleted row
+  }
+
+  // The filter and a header click change only the view: the selection maps back to the list
+  // position, requests act on that message, and the list (and so the file) keeps its order.
+  void filterAndSortKeepTheListOrder() {
+    Table table({message("ZULU", "A.CFG"), message("alpha", "Z.CFG"), message("MIKE", "M.CFG"),
+                 message("bravo", "ZULUX.CFG")});
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    const auto shownTexts = [view] {
+      QStringList texts;
+      for (int row = 0; row < view->model()->rowCount(); ++row)
+        texts.append(view->model()->index(row, 0).data().toString());
+      return texts;
+    };
+    QTest::keyClicks(table.screen->findChild<QLineEdit*>(QStringLiteral("filter")), "zUlU");
+    QCOMPARE(shownTexts(), (QStringList{"ZULU", "bravo"}));  // by text, and by script name
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(1, 0)).center());
+    QCOMPARE(table.screen->selectedRow(), 3);
+    QStringList titles;
+    table.driver.then(typeAtTheEnd(QStringLiteral("!"), "okButton", &titles));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(table.texts(), (QStringList{"ZULU", "alpha", "MIKE", "bravo!"}));
+    QTest::keyClicks(table.screen->findChild<QLineEdit*>(QStringLiteral("filter")), "NOTHING");
+    QCOMPARE(shownTexts(), QStringList{});
+    QCOMPARE(table.screen->selectedRow(), -1);
+    table.screen->findChild<QLineEdit*>(QStringLiteral("filter"))->clear();
+    QCOMPARE(shownTexts().size(), 4);
+
+    QHeaderView* header = view->header();
+    const auto clickHeader = [header](int section) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    const QStringList sorted{"alpha", "bravo!", "MIKE", "ZULU"};
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(3, 0)).center());
+    clickHeader(0);
+    QCOMPARE(shownTexts(), sorted);
+    QCOMPARE(table.screen->selectedRow(), 3);  // the selection follows its message
+    clickHeader(0);
+    QCOMPARE(shownTexts(), (QStringList{"ZULU", "MIKE", "bravo!", "alpha"}));
+    clickHeader(1);  // by script name: A, M, Z, ZULUX
+    QCOMPARE(shownTexts(), (QStringList{"ZULU", "MIKE", "alpha", "bravo!"}));
+    clickHeader(1);
+    clickHeader(1);  // the third click: the list's own order again
+    QCOMPARE(shownTexts(), (QStringList{"ZULU", "alpha", "MIKE", "bravo!"}));
+    clickHeader(0);
+    table.screen->saveList();
+    QCOMPARE(table.storage.messageFile->size(), std::size_t{4});
+    QCOMPARE(QString::fromLatin1((*table.storage.messageFile)[1].MESSAGETEXT.clipped()),
+             QStringLiteral("alpha"));
+    QCOMPARE(table.texts(), (QStringList{"ZULU", "alpha", "MIKE", "bravo!"}));
+  }
+
   void controlClickCannotLeaveTheListWithoutSelection() {
     Table table({message("A", "A.CFG")});
     auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      view->visualRect(table.screen->list().index(0, 0)).center());
+                      view->visualRect(view->model()->index(0, 0)).center());
     QCOMPARE(table.screen->selectedRow(), 0);
   }
 
@@ -194,7 +281,7 @@ class MessageTableTest : public QObject {
     };
     auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(table.screen->list().index(1, 0)).center());
+                      view->visualRect(view->model()->index(1, 0)).center());
     table.click("generateButton");
     QCOMPARE(generatedText, std::string("B"));
     QCOMPARE(letters, std::size_t{1});
