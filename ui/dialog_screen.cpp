@@ -10,6 +10,7 @@
 #include <QStatusBar>
 
 #include "ui/pictures.h"
+#include "ui/window_memory.h"
 
 namespace vorka::ui {
 
@@ -50,6 +51,16 @@ QSize DialogScreen::naturalSize(QWidget* control) const {
 // Focus moves while the children are destroyed; by then this is no longer a DialogScreen.
 DialogScreen::~DialogScreen() {
   disconnect(focusConnection_);
+}
+
+void DialogScreen::setVisible(bool visible) {
+  if (visible && !placeRestored_) {
+    // Before the first show, so that the toolkit's own placing (over the parent) gives way.
+    placeRestored_ = true;
+    restoreWindowPlace(this);
+  }
+  if (!visible && isVisible()) rememberWindowPlace(this);
+  QDialog::setVisible(visible);
 }
 
 void DialogScreen::placeWidget(QWidget* control, int x, int y, int width, int height) {

@@ -28,6 +28,9 @@ class DialogScreen : public QDialog {
   ~DialogScreen() override;
 
   const DialogUnits& units() const { return units_; }
+
+  // Shown where it was last closed (see window_memory.h); the place is remembered as it hides.
+  void setVisible(bool visible) override;
   // Null for a window without a status bar.
   QStatusBar* statusBar() const { return statusBar_; }
 
@@ -84,6 +87,7 @@ class DialogScreen : public QDialog {
   std::vector<QPointer<QLabel>> captions_;
   QHash<QWidget*, QString> statusTexts_;
   QMetaObject::Connection focusConnection_;
+  bool placeRestored_ = false;
 };
 
 // The blue of the hint texts.

@@ -10,6 +10,7 @@
 #include "data/font_text.h"
 #include "generation/render.h"
 #include "platform/errors.h"
+#include "ui/window_memory.h"
 
 namespace vorka::ui {
 namespace {
@@ -18,6 +19,7 @@ constexpr char kFirstLetter = 'A';
 constexpr int kRows = 4;
 constexpr int kColumns = 5;
 constexpr int kPaletteColumns = 13;
+const QString kFontDialog = QStringLiteral("fontFiles");  // the folder both font dialogs share
 constexpr int kSampleCellPixels = 4;
 constexpr std::uint8_t kSampleInk = 11;  // the message character of a new message
 
@@ -368,13 +370,16 @@ std::optional<QString> FontEditWindow::askForFile(bool save) {
   // resolve against the directory the user started from.
   std::string saved;
   const bool haveSaved = fs_.currentDirectory(&saved) == kOk;
+  // Before this window has chosen a file, the dialog opens in the folder chosen last time.
+  const QString initial =
+      dialogPath_.blank() ? lastDialogFolder(kFontDialog) : pathText(dialogPath_.clipped());
   const FileDialogRequest request{
       save ? QStringLiteral("Save Font as...") : QStringLiteral("Choose Font File to Load"),
-      QStringLiteral("Font"), QStringLiteral("*.FNT"), pathText(dialogPath_.clipped()),
-      save ? QStringLiteral("FNT") : QString()};
+      QStringLiteral("Font"), QStringLiteral("*.FNT"), initial, save ? QStringLiteral("FNT") : QString()};
   std::optional<QString> chosen =
       save ? prompter_.saveFile(this, request) : prompter_.openFile(this, request);
   if (haveSaved) (void)fs_.setCurrentDirectory(saved);
+  if (chosen) rememberDialogFolder(kFontDialog, *chosen);
   return chosen;
 }
 

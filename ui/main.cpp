@@ -1,6 +1,7 @@
 // vorka: the windowed program, working in the current directory.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStandardPaths>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "ui/pictures.h"
 #include "ui/prompter.h"
 #include "ui/startup.h"
+#include "ui/window_memory.h"
 
 int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("VORKA"));
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
   if (fontConfiguration.joinable()) fontConfiguration.join();
 #endif
   QApplication::setWindowIcon(vorka::ui::programIcon());
+  // Window places and the font dialogs' folder, kept for the user between runs.
+  vorka::ui::setWindowMemoryFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                 QStringLiteral("/vorka/windows.conf"));
   // VORKA.TPS, SETUP.TPS and the font files live in the current directory.
   vorka::ui::FileStorage storage(vorka::platform::systemFileSystem());
   vorka::ui::QtPrompter prompter;
