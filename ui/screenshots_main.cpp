@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <cstdio>
 
+#include "data/default_font.h"
+#include "data/font_text.h"
 #include "records/records.h"
 #include "ui/about_box_screen.h"
 #include "ui/font_edit_window.h"
@@ -64,8 +66,24 @@ int main(int argc, char** argv) {
   vorka::records::SetupRecord setupRecord = vorka::records::SetupRecord::setupDefaults();
   setupRecord.QUAKECFGDIR = "C:\\GAMES\\QUAKE\\ID1\\";
   storage.setupFile = std::vector<vorka::records::SetupRecord>{setupRecord};
+  // The default font, so that the update form's preview draws the banner.
+  std::vector<vorka::records::LetterRecord> letters;
+  std::string error;
+  (void)vorka::data::parseFontText(vorka::data::defaultFontText(), &letters, &error);
+  storage.fontFiles[std::string(vorka::data::kDefaultFontName)] = letters;
   vorka::ui::QtPrompter prompter;
   vorka::records::SetupRecord cfg = setupRecord;
+  const auto preview = [&storage, &cfg] {
+    vorka::ui::MessagePreviewSource source;
+    source.setup = cfg;
+    source.letters = [&storage](std::string_view font) {
+      vorka::records::LetterTable table;
+      (void)storage.fillLetterTable(font, &table);
+      return table;
+    };
+    for (const std::string& font : storage.fontFileNames()) source.fonts.append(QString::fromStdString(font));
+    return source;
+  };
 
   bool ok = true;
   vorka::ui::MessageTableScreen table(nullptr, prompter, storage, cfg);
@@ -74,12 +92,12 @@ int main(int argc, char** argv) {
   {
     table.show();
     vorka::ui::UpdateMessageScreen form(&table, prompter, table.list(), workingCopy,
-                                        vorka::ui::UpdateRequest::kEdit, 0);
+                                        vorka::ui::UpdateRequest::kEdit, 0, preview());
     ok &= shoot(form, dir + QStringLiteral("/update_message.png"));
   }
   {
     vorka::ui::UpdateMessageScreen form(&table, prompter, table.list(), workingCopy,
-                                        vorka::ui::UpdateRequest::kDelete, 1);
+                                        vorka::ui::UpdateRequest::kDelete, 1, preview());
     ok &= shoot(form, dir + QStringLiteral("/update_message_delete.png"));
   }
   {

@@ -157,7 +157,10 @@ UpdateMessageScreen::UpdateMessageScreen(QWidget* parent, Prompter& prompter, Me
   // The banner as the game will show it, and its frames played at their waits.
   auto* strip = place(new QScrollArea(this), 4, kPreviewTop + 1, 226, kPreviewUnits - 4);
   strip->setObjectName(QStringLiteral("previewArea"));
-  strip->setBackgroundRole(QPalette::Dark);
+  QPalette console = strip->palette();
+  console.setColor(QPalette::Window, consoleBackground());  // the banner's console around it
+  strip->setPalette(console);
+  strip->setBackgroundRole(QPalette::Window);
   banner_ = new BannerView(strip, kPreviewCellPixels, kChatColumns);
   banner_->setObjectName(QStringLiteral("preview"));
   strip->setWidget(banner_);
