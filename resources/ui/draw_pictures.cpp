@@ -1,9 +1,11 @@
 // Draws the program's pictures from their text sources: the 58 character pictures of the Quake
 // character chart (charset.txt), the About picture (about.txt), the background and the icon
 // (icon.txt). Run at build time: draw_pictures <source dir> <output dir>. Each picture is written
-// as NAME.png (installed with the program) and all of them as raw pixels into picture_data.cpp,
-// which the program is built with: it shows them without decoding an image file.
+// as NAME.png (compared with the built-in pixels by the tests) and all of them as raw pixels into
+// picture_data.cpp, which the program is built with: it shows them without decoding an image
+// file. The icon is also drawn at the sizes of the desktop's icon theme, which are installed.
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -226,28 +228,44 @@ bool drawAbout(const QString& sourceDir, const QString& outDir) {
   return save(image, outDir, QStringLiteral("ABOUT_BMP"));
 }
 
+// The icon's 16 x 16 cells, each drawn as `scale` x `scale` pixels.
+QImage drawIconAt(const QStringList& rows, int scale) {
+  const QHash<QChar, QColor> colours{{QLatin1Char('k'), QColor(0x30, 0x20, 0x10)},
+                                     {QLatin1Char('w'), QColor(0xfa, 0xf4, 0xe4)},
+                                     {QLatin1Char('g'), QColor(0xe0, 0xa0, 0x30)},
+                                     {QLatin1Char('s'), QColor(0x90, 0x58, 0x18)}};
+  QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16 && x < rows[y].size(); ++x) {
+      const auto colour = colours.constFind(rows[y][x]);
+      if (colour == colours.constEnd()) continue;
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx) image.setPixelColor(scale * x + dx, scale * y + dy, *colour);
+    }
+  }
+  return image;
+}
+
+// The window icon at 16 and 32 pixels (built into the program), and the desktop's icon theme
+// files hicolor/NxN/apps/vorka.png at every size a desktop commonly asks for.
 bool drawIcon(const QString& sourceDir, const QString& outDir) {
   const QStringList rows = readLines(sourceDir + QStringLiteral("/icon.txt"));
   if (rows.size() < 16) {
     std::fprintf(stderr, "draw_pictures: icon.txt needs 16 rows\n");
     return false;
   }
-  const QHash<QChar, QColor> colours{{QLatin1Char('k'), QColor(0x30, 0x20, 0x10)},
-                                     {QLatin1Char('w'), QColor(0xfa, 0xf4, 0xe4)},
-                                     {QLatin1Char('g'), QColor(0xe0, 0xa0, 0x30)},
-                                     {QLatin1Char('s'), QColor(0x90, 0x58, 0x18)}};
   for (const int scale : {1, 2}) {
-    QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 16 && x < rows[y].size(); ++x) {
-        const auto colour = colours.constFind(rows[y][x]);
-        if (colour == colours.constEnd()) continue;
-        for (int dy = 0; dy < scale; ++dy)
-          for (int dx = 0; dx < scale; ++dx) image.setPixelColor(scale * x + dx, scale * y + dy, *colour);
-      }
+    if (!save(drawIconAt(rows, scale), outDir, QStringLiteral("ICON%1").arg(16 * scale))) return false;
+  }
+  for (const int scale : {1, 2, 3, 4, 8, 16}) {
+    const QString size = QStringLiteral("%1x%1").arg(16 * scale);
+    const QString dir = outDir + QStringLiteral("/hicolor/") + size + QStringLiteral("/apps");
+    const QString path = dir + QStringLiteral("/vorka.png");
+    if (!QDir().mkpath(dir) || !drawIconAt(rows, scale).save(path, "PNG")) {
+      std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
+      return false;
     }
-    if (!save(image, outDir, QStringLiteral("ICON%1").arg(16 * scale))) return false;
   }
   return true;
 }

@@ -87,7 +87,7 @@ TEST_P(ShippedFontTest, GlyphsAreWhatTheEditorStores) {
       const auto end = static_cast<std::uint8_t>(row.find_last_not_of(' ') + 1);
       inked = {inked.start == 0 ? start : std::min(inked.start, start), std::max(inked.end, end)};
     }
-    EXPECT_EQ(ColumnBounds(g.STARTCOL, g.ENDCOL), inked) << letter << ": bounds are the inked columns";
+    EXPECT_EQ((ColumnBounds{g.STARTCOL, g.ENDCOL}), inked) << letter << ": bounds are the inked columns";
     if (font.cells == "X ") {
       EXPECT_EQ(columnBounds(g), inked) << letter << ": the column bounds rule";
     }

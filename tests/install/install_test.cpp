@@ -1,6 +1,6 @@
 // The installed program: `cmake --install` of this build into a temporary prefix puts every file
-// in its place, the desktop launcher starts the program in the user's data directory, and the
-// Debian package built by CPack holds the same files.
+// in its place, the desktop entry starts the program in the user's data directory, and the two
+// Debian packages built by CPack hold the same files between them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/version.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -95,6 +96,20 @@ std::pair<unsigned, unsigned> pngSize(const std::string& bytes) {
   return {big32(16), big32(20)};
 }
 
+// The keys of the desktop entry `text` (its one group, "[Desktop Entry]"); {} when it opens with
+// anything else.
+std::map<std::string, std::string> desktopEntryKeys(const std::string& text) {
+  std::istringstream entry(text);
+  std::map<std::string, std::string> keys;
+  std::string line;
+  if (!std::getline(entry, line) || line != "[Desktop Entry]") return keys;
+  while (std::getline(entry, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return keys;
+}
+
 class InstallTest : public ::testing::Test {
  protected:
   // One installation for the whole suite: the tests only read it.
@@ -121,50 +136,69 @@ TempDir* InstallTest::scratch_ = nullptr;
 std::string InstallTest::prefix_;
 int InstallTest::installStatus_ = -1;
 
-TEST_F(InstallTest, PutsProgramsFontPicturesEntryAndIconsInTheirPlaces) {
-  for (const char* program : {"bin/vorka", "bin/vorka-cli", "bin/vorka-desktop"}) {
+TEST_F(InstallTest, PutsProgramsFontEntryIconsAndManPagesInTheirPlaces) {
+  for (const char* program : {"bin/vorka", "bin/vorka-cli", "libexec/vorka/vorka-desktop"}) {
     EXPECT_EQ(::access(installed(program).c_str(), X_OK), 0) << program << " is not an installed program";
   }
+  // The launcher is no command: nothing but the two programs is on the PATH.
+  EXPECT_EQ(filesUnder(installed("bin")), (std::set<std::string>{"vorka", "vorka-cli"}));
+  // The pictures are built into the program: the fonts are all its data folder holds.
+  std::set<std::string> fontFiles;
   for (const char* font : kFonts) {
+    fontFiles.insert(std::string(font) + ".FNT");
     EXPECT_EQ(readFile(installed("share/vorka/" + std::string(font) + ".FNT")),
               readFile(VORKA_BINARY_DIR "/" + std::string(font) + ".FNT"))
         << font;
   }
+  EXPECT_EQ(filesUnder(installed("share/vorka")), fontFiles);
 
-  // The About box, the background and the 58 pictures of the Quake character chart, with the
-  // two icon sizes the program draws.
-  std::set<std::string> pictures;
-  for (const auto& name : filesUnder(installed("share/vorka/pictures"))) {
-    EXPECT_NE(pngSize(readFile(installed("share/vorka/pictures/" + name))).first, 0u) << name;
-    pictures.insert(name);
+  std::set<std::string> expectedIcons;
+  for (unsigned size : {16u, 32u, 48u, 64u, 128u, 256u}) {
+    const std::string icon = std::to_string(size) + "x" + std::to_string(size) + "/apps/vorka.png";
+    expectedIcons.insert(icon);
+    EXPECT_EQ(pngSize(readFile(installed("share/icons/hicolor/" + icon))), std::make_pair(size, size))
+        << icon;
   }
-  EXPECT_EQ(pictures.size(), 62u);
-  for (const char* name : {"ABOUT_BMP.png", "BGRND_BMP.png", "SMALL001_BMP.png", "SMALL159_BMP.png"}) {
-    EXPECT_EQ(pictures.count(name), 1u) << name;
-  }
+  EXPECT_EQ(filesUnder(installed("share/icons/hicolor")), expectedIcons);
 
-  for (unsigned size : {16u, 32u}) {
-    const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-    EXPECT_EQ(pngSize(readFile(installed("share/icons/hicolor/" + dir + "/apps/vorka.png"))),
-              std::make_pair(size, size))
-        << dir;
-  }
-
-  // The entry starts the launcher by name, as the desktop finds it on the PATH, with the icon's name.
-  std::istringstream entry(readFile(installed("share/applications/vorka.desktop")));
-  std::map<std::string, std::string> keys;
-  std::string line;
-  std::getline(entry, line);
-  EXPECT_EQ(line, "[Desktop Entry]");
-  while (std::getline(entry, line)) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
-  }
+  // The entry starts the launcher by its full path under the prefix, with the icon's name.
+  auto keys = desktopEntryKeys(readFile(installed("share/applications/vorka.desktop")));
   EXPECT_EQ(keys["Type"], "Application");
+  EXPECT_EQ(keys["Version"], "1.4") << "the version of the desktop entry format, not the program's";
   EXPECT_EQ(keys["Name"], "VORKA");
-  EXPECT_EQ(keys["Exec"], "vorka-desktop");
+  EXPECT_EQ(keys["Exec"], installed("libexec/vorka/vorka-desktop"));
+  EXPECT_EQ(keys["TryExec"], keys["Exec"]);
   EXPECT_EQ(keys["Icon"], "vorka");
   EXPECT_EQ(keys["Terminal"], "false");
+
+  // The AppStream metadata carries this version as its release.
+  EXPECT_NE(readFile(installed("share/metainfo/org.vorka_banners.vorka.metainfo.xml"))
+                .find(std::string("<release version=\"") + vorka::kVersion + "\""),
+            std::string::npos);
+
+  // The man pages, compressed without a stored name or time (gzip -n), made from each program's
+  // --help and --version.
+  for (const std::string program : {"vorka", "vorka-cli"}) {
+    const std::string page = installed("share/man/man1/" + program + ".1.gz");
+    const std::string bytes = readFile(page);
+    ASSERT_GE(bytes.size(), 10u) << page;
+    EXPECT_EQ(bytes.substr(0, 3), "\x1f\x8b\x08") << page << " is not gzip";
+    EXPECT_EQ(bytes[3] & 0x08, 0) << page << " stores a file name";
+    EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << page << " stores a time";
+    TempDir work;
+    ASSERT_EQ(run({"gzip", "-dc", page}, work.file("page")), 0);
+    const std::string text = readFile(work.file("page"));
+    EXPECT_NE(text.find(".TH "), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(" ") + vorka::kVersion + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\\-\\-version"), std::string::npos) << "the options of --help are listed\n" << text;
+    EXPECT_EQ(text.find(VORKA_BINARY_DIR), std::string::npos) << "the page names the build folder\n" << text;
+  }
+  // vorka-cli's page holds the help of each command, as that command prints it.
+  TempDir work;
+  ASSERT_EQ(run({"gzip", "-dc", installed("share/man/man1/vorka-cli.1.gz")}, work.file("page")), 0);
+  const std::string cliPage = readFile(work.file("page"));
+  EXPECT_NE(cliPage.find(".SS \"vorka-cli list\"\n.nf\nPrint the messages"), std::string::npos) << cliPage;
+  EXPECT_NE(cliPage.find("Usage: vorka\\-cli generate "), std::string::npos) << cliPage;
 }
 
 // The installed vorka-cli reads each installed font back as the glyphs of the font's source.
@@ -199,7 +233,7 @@ void PrintTo(const LauncherCase& c, std::ostream* os) {
 
 class LauncherTest : public InstallTest, public ::testing::WithParamInterface<LauncherCase> {};
 
-TEST_P(LauncherTest, StartsTheProgramInTheDataDirectoryWithTheDefaultFont) {
+TEST_P(LauncherTest, EntryStartsTheProgramInTheDataDirectoryWithTheDefaultFont) {
   const LauncherCase& c = GetParam();
   TempDir home;
   const std::string dataHome = c.xdgDataHome ? home.file("data") : home.file(".local/share");
@@ -210,8 +244,11 @@ TEST_P(LauncherTest, StartsTheProgramInTheDataDirectoryWithTheDefaultFont) {
     writeFile(dataDir + "/DEFFONT.FNT", userFont);
   }
 
+  // Started as the desktop starts it: the entry's Exec line, a program without arguments.
+  const std::string exec = desktopEntryKeys(readFile(installed("share/applications/vorka.desktop")))["Exec"];
+  ASSERT_FALSE(exec.empty());
   const std::string log = home.file("launcher.log");
-  const pid_t pid = start({installed("bin/vorka-desktop")}, log,
+  const pid_t pid = start({exec}, log,
                           {{"HOME", home.path()},
                            {"XDG_DATA_HOME", c.xdgDataHome ? dataHome : ""},
                            {"QT_QPA_PLATFORM", "offscreen"},
@@ -253,8 +290,10 @@ INSTANTIATE_TEST_SUITE_P(, LauncherTest,
                                            LauncherCase{"UserFontKept", false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The Debian package holds exactly the installed files, under /usr, and names the libraries it needs.
-TEST_F(InstallTest, DebianPackageHoldsTheSameFiles) {
+// The two Debian packages hold exactly the installed files between them, under /usr: vorka-cli
+// the terminal program, free of Qt, and vorka the windowed program, which depends on it. Each
+// carries the copyright file made from LICENSE and the changelog.
+TEST_F(InstallTest, DebianPackagesSplitTheInstalledFiles) {
   if (std::system("command -v dpkg-deb >/dev/null 2>&1") != 0) GTEST_SKIP() << "dpkg-deb is not installed";
   TempDir work;
   const std::string log = work.file("cpack.log");
@@ -263,24 +302,61 @@ TEST_F(InstallTest, DebianPackageHoldsTheSameFiles) {
           log),
       0)
       << readFile(log);
-  std::string package;
+  const std::string version = vorka::kVersion;
+  std::set<std::string> all;
+  std::map<std::string, std::string> depends;
+  // NAME_VERSION_ARCHITECTURE.deb, one per package.
+  std::map<std::string, std::string> packages;
   for (const auto& entry : fs::directory_iterator(work.path())) {
-    if (entry.path().extension() == ".deb") package = entry.path().string();
+    const std::string file = entry.path().filename().string();
+    if (entry.path().extension() == ".deb") packages[file.substr(0, file.find('_'))] = entry.path().string();
   }
-  ASSERT_FALSE(package.empty()) << readFile(log);
-
-  const std::string tree = work.file("tree");
-  ASSERT_EQ(run({"dpkg-deb", "-x", package, tree}, log), 0) << readFile(log);
+  ASSERT_EQ(packages.size(), 2u) << readFile(log);
+  for (const std::string name : {"vorka-cli", "vorka"}) {
+    const std::string package = packages[name];
+    EXPECT_NE(package.find("/" + name + "_" + version + "_"), std::string::npos) << package;
+    const std::string tree = work.file(name + "-tree");
+    ASSERT_EQ(run({"dpkg-deb", "-x", package, tree}, log), 0) << readFile(log);
+    for (const auto& f : filesUnder(tree)) EXPECT_TRUE(all.insert(f).second) << f << " is in both packages";
+    EXPECT_EQ(readFile(tree + "/usr/share/doc/" + name + "/copyright"),
+              readFile(installed("share/doc/" + name + "/copyright")));
+    ASSERT_EQ(run({"dpkg-deb", "-f", package, "Depends"}, work.file(name + ".depends")), 0);
+    depends[name] = readFile(work.file(name + ".depends"));
+  }
   std::set<std::string> expected;
   for (const auto& f : filesUnder(prefix_)) expected.insert("usr/" + f);
-  EXPECT_EQ(filesUnder(tree), expected);
-  EXPECT_EQ(readFile(tree + "/usr/share/vorka/DEFFONT.FNT"), readFile(installed("share/vorka/DEFFONT.FNT")));
-  EXPECT_EQ(::access((tree + "/usr/bin/vorka-desktop").c_str(), X_OK), 0);
+  EXPECT_EQ(all, expected);
+  EXPECT_TRUE(fs::exists(work.file("vorka-cli-tree/usr/bin/vorka-cli")));
+  EXPECT_TRUE(fs::exists(work.file("vorka-tree/usr/bin/vorka")));
+  EXPECT_EQ(::access(work.file("vorka-tree/usr/libexec/vorka/vorka-desktop").c_str(), X_OK), 0);
+  // The entry in the package names the launcher where the package puts it.
+  EXPECT_EQ(desktopEntryKeys(readFile(work.file("vorka-tree/usr/share/applications/vorka.desktop")))["Exec"],
+            "/usr/libexec/vorka/vorka-desktop");
 
-  ASSERT_EQ(run({"dpkg-deb", "-f", package, "Package", "Depends"}, work.file("fields.txt")), 0);
-  const std::string fields = readFile(work.file("fields.txt"));
-  EXPECT_NE(fields.find("Package: vorka"), std::string::npos) << fields;
-  EXPECT_NE(fields.find("libqt6widgets6"), std::string::npos) << fields;
+  EXPECT_EQ(depends["vorka-cli"].find("qt"), std::string::npos) << depends["vorka-cli"];
+  EXPECT_NE(depends["vorka-cli"].find("libstdc++6"), std::string::npos) << depends["vorka-cli"];
+  EXPECT_NE(depends["vorka"].find("vorka-cli (= " + version + ")"), std::string::npos) << depends["vorka"];
+  EXPECT_NE(depends["vorka"].find("libqt6widgets6"), std::string::npos) << depends["vorka"];
+}
+
+// The copyright file is LICENSE in Debian's machine-readable form: its licence text, lines
+// indented and empty lines written as " .", under the holders of its copyright line.
+TEST_F(InstallTest, CopyrightFileCarriesTheLicence) {
+  const std::string copyright = readFile(installed("share/doc/vorka/copyright"));
+  EXPECT_EQ(
+      copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  const std::string license = readFile(VORKA_SOURCE_DIR "/LICENSE");
+  const auto holders = license.find("Copyright (c) ");
+  ASSERT_NE(holders, std::string::npos);
+  const auto holdersEnd = license.find('\n', holders);
+  EXPECT_NE(copyright.find("\nCopyright: " + license.substr(holders + 14, holdersEnd - holders - 14) + "\n"),
+            std::string::npos)
+      << copyright;
+  std::string indented = "License: Expat\n";
+  std::istringstream body(license.substr(holdersEnd + 2));
+  for (std::string line; std::getline(body, line);) indented += line.empty() ? " .\n" : " " + line + "\n";
+  ASSERT_NE(copyright.find(indented), std::string::npos) << copyright;
+  EXPECT_EQ(copyright.substr(copyright.size() - indented.size()), indented) << "the licence ends the file";
 }
 
 }  // namespace
