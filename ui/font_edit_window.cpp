@@ -205,10 +205,8 @@ PaletteCell* FontEditWindow::paletteCell(char letter) const {
   return nullptr;
 }
 
-void FontEditWindow::storeGlyph() {
-  table_.ensureLetter(current_);
-  records::LetterRecord& buffer = table_.buffer();
-  records::FixedText<5>* rows[kRows] = {&buffer.ROW1, &buffer.ROW2, &buffer.ROW3, &buffer.ROW4};
+void FontEditWindow::drawGridInto(records::LetterRecord& glyph) const {
+  records::FixedText<5>* rows[kRows] = {&glyph.ROW1, &glyph.ROW2, &glyph.ROW3, &glyph.ROW4};
   for (int row = 1; row <= kRows; ++row) {
     std::string text(kColumns, ' ');
     for (int column = 1; column <= kColumns; ++column) {
@@ -216,9 +214,14 @@ void FontEditWindow::storeGlyph() {
     }
     *rows[row - 1] = text;
   }
-  const data::ColumnBounds bounds = data::columnBounds(buffer);
-  buffer.STARTCOL = bounds.start;
-  buffer.ENDCOL = bounds.end;
+  const data::ColumnBounds bounds = data::columnBounds(glyph);
+  glyph.STARTCOL = bounds.start;
+  glyph.ENDCOL = bounds.end;
+}
+
+void FontEditWindow::storeGlyph() {
+  table_.ensureLetter(current_);
+  drawGridInto(table_.buffer());
   table_.replace();
 }
 
@@ -260,17 +263,7 @@ void FontEditWindow::redrawSample() {
   records::LetterRecord drawn;
   drawn.clear();
   drawn.LETTER = std::string_view(&current_, 1);
-  records::FixedText<5>* glyphRows[kRows] = {&drawn.ROW1, &drawn.ROW2, &drawn.ROW3, &drawn.ROW4};
-  for (int row = 1; row <= kRows; ++row) {
-    std::string text(kColumns, ' ');
-    for (int column = 1; column <= kColumns; ++column) {
-      if (gridCell(row, column)->isFilled()) text[static_cast<std::size_t>(column - 1)] = 'X';
-    }
-    *glyphRows[row - 1] = text;
-  }
-  const data::ColumnBounds bounds = data::columnBounds(drawn);
-  drawn.STARTCOL = bounds.start;
-  drawn.ENDCOL = bounds.end;
+  drawGridInto(drawn);
   rows.push_back(drawn);
   generation::GenerationState state;
   generation::renderText(state, records::LetterTable(rows), sampleText(current_), kSampleInk);

@@ -61,6 +61,8 @@ class FontEditWindow : public DialogScreen {
   class Prompt;
 
   // The window's routines.
+  // The glyph rows of `glyph` := the grid ("X" for ink), with the column bounds rule applied.
+  void drawGridInto(records::LetterRecord& glyph) const;
   void storeGlyph();
   void showGlyph();
   void markLetter(char oldLetter, char newLetter);

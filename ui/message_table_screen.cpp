@@ -87,6 +87,22 @@ QPushButton* commandButton(QWidget* parent, const QString& text, const char* nam
 
 }  // namespace
 
+MessagePreviewSource previewSource(Storage& storage, const records::SetupRecord& cfg) {
+  MessagePreviewSource preview;
+  preview.setup = cfg;
+  preview.letters = [&storage](std::string_view font) {
+    records::LetterTable letters;
+    (void)storage.fillLetterTable(font, &letters);  // a font that cannot be read draws nothing
+    return letters;
+  };
+  // Only the names that fit the message's font field.
+  constexpr std::size_t width = decltype(records::MessageRecord::FONT)::size();
+  for (const std::string& font : storage.fontFileNames()) {
+    if (font.size() <= width) preview.fonts.append(QString::fromLocal8Bit(font));
+  }
+  return preview;
+}
+
 MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Storage& storage,
                                        records::SetupRecord& cfg)
     : DialogScreen(parent, {.pointSize = 8, .widthUnits = 257, .heightUnits = 124 + kFilterUnits}),
@@ -287,15 +303,8 @@ void MessageTableScreen::runUpdate(UpdateRequest request) {
                        .arg(kMaxMessages));
     return;
   }
-  MessagePreviewSource preview;
-  preview.setup = cfg_;
-  preview.letters = [this](std::string_view font) {
-    records::LetterTable letters;
-    (void)storage_.fillLetterTable(font, &letters);  // a font that cannot be read draws nothing
-    return letters;
-  };
-  for (const std::string& font : storage_.fontFileNames()) preview.fonts.append(QString::fromLocal8Bit(font));
-  UpdateMessageScreen form(this, prompter_, model_, workingCopy_, request, row, std::move(preview));
+  UpdateMessageScreen form(this, prompter_, model_, workingCopy_, request, row,
+                           previewSource(storage_, cfg_));
   const bool changed = form.exec() == QDialog::Accepted;
   if (changed) {
     switch (request) {

@@ -19,6 +19,11 @@
 
 namespace vorka::ui {
 
+// The update form's preview and font list over `storage`, laid out with the setup `cfg`: the
+// fonts are read through `storage` as the form asks, and the font files offered are those whose
+// names fit the font field. REQUIRES: `storage` outlives the form.
+MessagePreviewSource previewSource(Storage& storage, const records::SetupRecord& cfg);
+
 class MessageTableScreen : public DialogScreen {
   Q_OBJECT
 

@@ -73,18 +73,6 @@ int main(int argc, char** argv) {
   storage.fontFiles[std::string(vorka::data::kDefaultFontName)] = letters;
   vorka::ui::QtPrompter prompter;
   vorka::records::SetupRecord cfg = setupRecord;
-  const auto preview = [&storage, &cfg] {
-    vorka::ui::MessagePreviewSource source;
-    source.setup = cfg;
-    source.letters = [&storage](std::string_view font) {
-      vorka::records::LetterTable table;
-      (void)storage.fillLetterTable(font, &table);
-      return table;
-    };
-    for (const std::string& font : storage.fontFileNames()) source.fonts.append(QString::fromStdString(font));
-    return source;
-  };
-
   bool ok = true;
   vorka::ui::MessageTableScreen table(nullptr, prompter, storage, cfg);
   ok &= shoot(table, dir + QStringLiteral("/message_table.png"));
@@ -92,12 +80,14 @@ int main(int argc, char** argv) {
   {
     table.show();
     vorka::ui::UpdateMessageScreen form(&table, prompter, table.list(), workingCopy,
-                                        vorka::ui::UpdateRequest::kEdit, 0, preview());
+                                        vorka::ui::UpdateRequest::kEdit, 0,
+                                        vorka::ui::previewSource(storage, cfg));
     ok &= shoot(form, dir + QStringLiteral("/update_message.png"));
   }
   {
     vorka::ui::UpdateMessageScreen form(&table, prompter, table.list(), workingCopy,
-                                        vorka::ui::UpdateRequest::kDelete, 1, preview());
+                                        vorka::ui::UpdateRequest::kDelete, 1,
+                                        vorka::ui::previewSource(storage, cfg));
     ok &= shoot(form, dir + QStringLiteral("/update_message_delete.png"));
   }
   {

@@ -6,6 +6,7 @@
 #include "ui/file_storage.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -120,6 +121,18 @@ void writeMessages(const Messages& list) {
 QString text(const records::MessageRecord& message) {
   return QString::fromLatin1(message.MESSAGETEXT.clipped());
 }
+
+// An update form adding a message, fed by `preview`.
+struct ListForm {
+  explicit ListForm(MessagePreviewSource preview) {
+    screen = std::make_unique<UpdateMessageScreen>(nullptr, prompter, list, workingCopy, UpdateRequest::kAdd,
+                                                   0, std::move(preview));
+  }
+  testing::ScriptedPrompter prompter;
+  MessageListModel list;
+  records::MessageRecord workingCopy;
+  std::unique_ptr<UpdateMessageScreen> screen;
+};
 
 }  // namespace
 
@@ -463,6 +476,28 @@ class FileStorageTest : public QObject {
     const Messages stored = messagesIn(data::kMessageFileName);
     QCOMPARE(stored.size(), std::size_t{1});
     QCOMPARE(text(stored.front()), QStringLiteral("KEPT"));
+  }
+
+  // The fonts offered in the update form: the readable "*.FNT" files of the data folder in any
+  // case, sorted; names too long for the font field are left out.
+  void fontFilesOfTheDataFolderAreOffered() {
+    for (const char* name : {"b.fnt", "A.FNT", "NOTES.TXT", "FNT", "VERYLONGNAME.FNT"}) {
+      QFile file(dir_->filePath(QLatin1String(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("C.FNT")));  // a folder is no font
+    FileStorage storage(disk());
+    QCOMPARE(storage.fontFileNames(), (std::vector<std::string>{"A.FNT", "b.fnt", "VERYLONGNAME.FNT"}));
+    const MessagePreviewSource preview = previewSource(storage, records::SetupRecord::setupDefaults());
+    QCOMPARE(preview.fonts, (QStringList{"A.FNT", "b.fnt"}));
+
+    ListForm form(preview);
+    auto* choice = form.screen->findChild<QComboBox*>(QStringLiteral("font"));
+    QVERIFY(choice && choice->isEditable());
+    QCOMPARE(choice->count(), 2);
+    QCOMPARE(choice->currentText(), QStringLiteral("DEFFONT.FNT"));  // the message's own
+    choice->setCurrentIndex(1);
+    QCOMPARE(form.screen->collect().FONT.clipped(), std::string_view("b.fnt"));
   }
 
   // The installed default font draws a new message, and the script is written for real.
