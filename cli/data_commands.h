@@ -3,6 +3,7 @@
 // writes its output and errors to the given streams and returns the process exit code.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -42,8 +43,16 @@ int runPreviewBanner(platform::FileSystem& fs, const PreviewRequest& request, co
 // the installed default font, as generation would draw with it.
 int runFontExport(platform::FileSystem& fs, const std::string& file, std::ostream& out, std::ostream& err);
 
-// Font file `file` := the letters of the font text file `textFile` (native path), in their order.
+// What font-import reads.
+enum class FontSource : std::uint8_t {
+  kFontText,  // the readable font text form (font-export's output)
+  kFiglet,    // a FIGlet font of at most four rows whose glyphs fit a letter (data/figlet_font.h)
+};
+
+// Font file `file` := the letters of the font text file `textFile` (native path), in their order;
+// or, from a FIGlet font, its glyphs from the space to "~". A text that cannot be read or does not
+// fit is refused with "<textFile>: <why>" on `err`, and nothing is written.
 int runFontImport(platform::FileSystem& fs, const std::string& textFile, const std::string& file,
-                  std::ostream& out, std::ostream& err);
+                  std::ostream& out, std::ostream& err, FontSource source = FontSource::kFontText);
 
 }  // namespace vorka::cli

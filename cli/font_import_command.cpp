@@ -1,5 +1,6 @@
 #include "cli/data_commands.h"
 #include "cli/input_files.h"
+#include "data/figlet_font.h"
 #include "data/font_file.h"
 #include "data/font_text.h"
 #include "data/outcome.h"
@@ -8,7 +9,7 @@
 namespace vorka::cli {
 
 int runFontImport(platform::FileSystem& fs, const std::string& textFile, const std::string& file,
-                  std::ostream& out, std::ostream& err) {
+                  std::ostream& out, std::ostream& err, FontSource source) {
   std::string text;
   if (int code = readWholeFile(fs, textFile, &text); code != kOk) {
     err << data::describeFailure(textFile, code) << '\n';
@@ -16,7 +17,9 @@ int runFontImport(platform::FileSystem& fs, const std::string& textFile, const s
   }
   std::vector<records::LetterRecord> letters;
   std::string error;
-  if (data::parseFontText(text, &letters, &error) != kOk) {
+  const int parsed = source == FontSource::kFiglet ? data::parseFigletFont(text, &letters, &error)
+                                                   : data::parseFontText(text, &letters, &error);
+  if (parsed != kOk) {
     err << textFile << ": " << error << '\n';
     return kExitFailure;
   }

@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
       app.add_subcommand("font-import", "Write a font file from the readable font text form");
   importFontCommand->add_option("TEXT", importText, "The font text file")->required();
   importFontCommand->add_option("FILE", importFile, "The font file to write")->required();
+  bool importFiglet = false;
+  importFontCommand->add_flag(
+      "--figlet", importFiglet,
+      "TEXT is a FIGlet font (.flf) of at most four rows whose glyphs fit five columns");
 
   std::string dumpFile;
   CLI::App* dumpCommand = app.add_subcommand("dump", "Print the records of a TPS file as JSON lines");
@@ -110,7 +114,9 @@ int main(int argc, char** argv) {
   if (listCommand->parsed()) return vorka::cli::runList(fs, std::cout, std::cerr);
   if (exportCommand->parsed()) return vorka::cli::runFontExport(fs, exportFile, std::cout, std::cerr);
   if (importFontCommand->parsed()) {
-    return vorka::cli::runFontImport(fs, importText, importFile, std::cout, std::cerr);
+    return vorka::cli::runFontImport(
+        fs, importText, importFile, std::cout, std::cerr,
+        importFiglet ? vorka::cli::FontSource::kFiglet : vorka::cli::FontSource::kFontText);
   }
   if (generateCommand->parsed()) {
     if (generateN->count() > 0)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/font_file.h"
 #include "data/font_text.h"
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
@@ -321,6 +322,35 @@ TEST(DataCommandsReading, ListPrintsEveryReadableMessageOfAReadOnlyOrDamagedFile
     EXPECT_EQ(vorka::testing::fileBytes(target, "/quake/M.CFG").empty(), false);
     EXPECT_EQ(vorka::testing::fileBytes(target, "/data/VORKA.TPS"), c.file);
   }
+}
+
+// font-import --figlet writes the glyphs of a FIGlet font that fits a letter, and refuses one that
+// does not with its reason, writing nothing.
+TEST(DataCommandsWriting, FontImportConvertsAFigletFontThatFits) {
+  // Two rows, hardblank "$": H and I defined, every other glyph empty.
+  std::string fits = "flf2a$ 2 2 6 0 0\n";
+  std::string tooWide = "flf2a$ 1 1 9 0 0\n";
+  for (int code = ' '; code <= '~'; ++code) {
+    fits += code == 'H' ? "|_|@\n| |@@\n" : code == 'I' ? "$|$@\n$|$@@\n" : "@\n@@\n";
+    tooWide += code == 'W' ? "\\/\\/\\/@@\n" : "@@\n";
+  }
+  platform::MemoryFileSystem fs;
+  vorka::testing::putFile(fs, "/fits.flf", tps::Bytes(fits.begin(), fits.end()));
+  vorka::testing::putFile(fs, "/wide.flf", tps::Bytes(tooWide.begin(), tooWide.end()));
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(runFontImport(fs, "/fits.flf", "/FIG.FNT", out, err, FontSource::kFiglet), 0) << err.str();
+  EXPECT_EQ(out.str(), "Wrote 2 letters to /FIG.FNT\n");
+  std::vector<LetterRecord> letters;
+  ASSERT_EQ(data::readFontRecords(fs, "/FIG.FNT", &letters).code, kOk);
+  ASSERT_EQ(letters.size(), 2u);
+  EXPECT_EQ(recordImage(letters[0]), recordImage(glyph("H", "XXX", "X X", "", "", 1, 3)));
+  EXPECT_EQ(recordImage(letters[1]), recordImage(glyph("I", "X", "X", "", "", 1, 1)));
+
+  std::ostringstream refused;
+  EXPECT_EQ(runFontImport(fs, "/wide.flf", "/WIDE.FNT", out, refused, FontSource::kFiglet), kExitFailure);
+  EXPECT_EQ(refused.str(), "/wide.flf: glyphs wider than the 5 columns of a letter: \"W\" (6)\n");
+  EXPECT_FALSE(fs.exists("/WIDE.FNT"));
 }
 
 // A write that fails: before the commit point nothing is written; after it the letters are in the
