@@ -1,6 +1,7 @@
 // The installed program: `cmake --install` of this build into a temporary prefix puts every file
 // in its place, the desktop entry starts the program in the user's data directory, and the two
-// Debian packages built by CPack hold the same files between them.
+// Debian packages built by CPack hold the same files between them. Beside them, the build's
+// options configured afresh.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -358,5 +359,64 @@ TEST_F(InstallTest, CopyrightFileCarriesTheLicence) {
   ASSERT_NE(copyright.find(indented), std::string::npos) << copyright;
   EXPECT_EQ(copyright.substr(copyright.size() - indented.size()), indented) << "the licence ends the file";
 }
+
+// The build's options, each configured afresh from the sources in a folder of its own: the
+// windows without Qt stop the configuration with a message, and without the tests the programs
+// configure with GoogleTest and Google Benchmark out of reach (a package they are not found in is
+// an error for a required find_package) and no test is written.
+struct ConfigureCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool succeeds;
+  const char* says;  // a text the configuration prints
+  bool writesTests;  // ctest's file of tests is written
+};
+
+void PrintTo(const ConfigureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ConfigureTest : public ::testing::TestWithParam<ConfigureCase> {};
+
+TEST_P(ConfigureTest, OptionsGiveTheBuildTheyName) {
+  const ConfigureCase& c = GetParam();
+  TempDir build;
+  std::vector<std::string> argv = {
+      CMAKE_COMMAND, "-S", VORKA_SOURCE_DIR,      "-B",
+      build.path(),  "-G", VORKA_CMAKE_GENERATOR, "-DCMAKE_CXX_COMPILER=" VORKA_CXX_COMPILER};
+  argv.insert(argv.end(), c.options.begin(), c.options.end());
+  const std::string log = build.file("configure.log");
+  const int status = run(argv, log);
+  const std::string output = readFile(log);
+  EXPECT_EQ(status == 0, c.succeeds) << output;
+  EXPECT_NE(output.find(c.says), std::string::npos) << output;
+  if (!c.succeeds) return;
+  EXPECT_EQ(fs::exists(build.file("CTestTestfile.cmake")), c.writesTests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ConfigureTest,
+    ::testing::Values(ConfigureCase{"WindowsWithoutQt",
+                                    {"-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON"},
+                                    false,
+                                    "Qt 6 Widgets and Test not found",
+                                    false},
+                      ConfigureCase{"TerminalProgramWithoutQt",
+                                    {"-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON", "-DVORKA_BUILD_UI=OFF"},
+                                    true,
+                                    "Configuring done",
+                                    true},
+                      ConfigureCase{"ProgramsWithoutTestLibraries",
+                                    {"-DBUILD_TESTING=OFF", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                                     "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"},
+                                    true,
+                                    "Configuring done",
+                                    false},
+                      ConfigureCase{"BenchmarksWithoutTests",
+                                    {"-DBUILD_TESTING=OFF", "-DVORKA_BUILD_BENCH=ON"},
+                                    false,
+                                    "VORKA_BUILD_BENCH=ON needs BUILD_TESTING=ON",
+                                    false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
