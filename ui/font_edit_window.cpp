@@ -302,7 +302,7 @@ bool FontEditWindow::paletteKey(int key, const QString& text) {
       next = index + kPaletteColumns;
       break;
     default:
-      return gridKey(key, text);  // a letter key: the same in both panels
+      return letterKey(text);  // in the palette Space is the space letter
   }
   if (next >= 0 && next < kPaletteSize) selectLetter(letters[static_cast<std::size_t>(next)]);
   return true;
@@ -323,14 +323,14 @@ bool FontEditWindow::gridKey(int key, const QString& text) {
       moveKeyCell(keyRow_ + 1, keyColumn_);
       return true;
     case Qt::Key_Space:
-      if (gridPanel_->hasFocus()) {
-        cellClicked(keyRow_, keyColumn_);
-        return true;
-      }
-      break;
+      cellClicked(keyRow_, keyColumn_);
+      return true;
     default:
-      break;
+      return letterKey(text);
   }
+}
+
+bool FontEditWindow::letterKey(const QString& text) {
   // A key of a palette letter selects it; a lower-case letter stands for its capital.
   if (text.size() != 1 || text[0].unicode() > 0x7E) return false;
   const char typed = static_cast<char>(text[0].toUpper().unicode());

@@ -86,6 +86,7 @@ class FontEditWindow : public DialogScreen {
   void redrawSample();
   bool paletteKey(int key, const QString& text);
   bool gridKey(int key, const QString& text);
+  bool letterKey(const QString& text);
   void moveKeyCell(int row, int column);
   void showKeyMarks();
 

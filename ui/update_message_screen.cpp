@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QStatusBar>
 
 #include "generation/generate.h"
 #include "platform/errors.h"
@@ -236,7 +237,8 @@ void UpdateMessageScreen::play() {
   const records::MessageRecord message = collect();
   generation::FrameList list = generation::messageFrames(message, source_.setup, previewLetters(message));
   if (list.code != kOk) {
-    previewNote_->setText(textFromBytes(list.text));
+    // Generation refuses these settings: say why where there is room for it.
+    statusBar()->showMessage(QStringLiteral("Nothing to play: ") + textFromBytes(list.text));
     return;
   }
   frames_ = std::move(list.frames);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <sstream>
 #include <string>
@@ -249,7 +250,8 @@ class BannerPreviewTest : public QObject {
     Form form(folder);
     QTest::mouseClick(form.play(), Qt::LeftButton);
     QVERIFY(!form.screen->playing());
-    QVERIFY(!form.screen->findChild<QLabel*>(QStringLiteral("previewNote"))->text().isEmpty());
+    QVERIFY(form.screen->statusBar()->currentMessage().startsWith(QStringLiteral("Nothing to play: ")));
+    QVERIFY(form.screen->statusBar()->currentMessage().size() > 20);
   }
 };
 
