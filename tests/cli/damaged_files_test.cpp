@@ -114,10 +114,12 @@ std::vector<DamagedFile> damagedFiles() {
                    })});
   files.push_back(
       {"a root beyond the end of the file", withHeader([](tps::Header& h) { h.root = 0xFFFFFF; })});
-  files.push_back({"a last region reaching to the 32-bit end", withHeader([](tps::Header& h) {
-                     h.regionEnd.back() = 0xFFFFFF;
-                     if (h.regionStart.back() == 0) h.regionStart.back() = 0xFFFF00;
-                   })});
+  // 280000 slots of the largest class past the end of the file, all below the 32-bit offsets; the
+  // tree the readers follow is whole, the checker reports the slots in one line.
+  files.push_back({"a last region claiming slots far past the end", withHeader([](tps::Header& h) {
+                     h.regionEnd.back() = h.regionStart.back() + tps::kMaxClass * 280000u;
+                   }),
+                   /*dumps=*/true, /*lists=*/true});
   // Reading needs no LastNumber; only a writer, and the checker, look at it.
   files.push_back({"a LastNumber below the numbers in use",
                    withHeader([](tps::Header& h) { h.lastNumber = 1; }),

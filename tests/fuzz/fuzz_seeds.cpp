@@ -62,7 +62,7 @@ builder::BuiltFile table(const Declaration& declaration, const std::vector<Bytes
   return builder::buildFile(builder::tableRecords(declaration, data), options);
 }
 
-// A table of every field type the format knows, arrays, an overlay and a key included.
+// A table of every field type the format knows, arrays, an overlay, two keys and a memo included.
 Declaration foreignDeclaration() {
   Declaration d;
   d.recordLength = 48;
@@ -88,6 +88,9 @@ Declaration foreignDeclaration() {
   }
   d.keys.push_back(
       Key{.externalName = std::nullopt, .label = "T:KEY", .flags = 1, .components = {{0, false}, {4, true}}});
+  d.keys.push_back(
+      Key{.externalName = "BYNAME", .label = "T:NAMEKEY", .flags = 5, .components = {{6, false}}});
+  d.memos.push_back(Memo{.externalName = "NOTES", .label = "T:NOTES", .size = 200, .flags = 0, .raw = true});
   return d;
 }
 

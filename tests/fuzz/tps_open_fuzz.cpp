@@ -4,7 +4,6 @@
 // Any outcome is fine except a crash, a hang, a sanitizer report or an unbounded allocation.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
