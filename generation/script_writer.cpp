@@ -27,7 +27,13 @@ std::vector<std::string> waitRecords(int n) {
 void sayLineInto(std::string& line, std::string_view row, bool anonymous, bool oldQuake) {
   line.assign("SAY \"");
   if (anonymous) line += '\r';
+  // A line feed in a row (a glyph cell of a foreign font may hold any byte) would end the script
+  // line inside the SAY text: the rest would run as a command of its own and miss the line
+  // count. It is drawn as a blank.
+  const std::size_t text = line.size();
   line += records::clip(row);
+  std::replace(line.begin() + static_cast<std::ptrdiff_t>(text), line.end(), '\n', ' ');
+  while (line.size() > text && line.back() == ' ') line.pop_back();
   if (!oldQuake) line += '"';
 }
 

@@ -16,11 +16,17 @@ TEST(ScriptWriter, SayLineForms) {
     std::string_view want;
   };
   const Case cases[] = {
-      {"* *", false, false, "SAY \"* *\""},    {"* *", false, true, "SAY \"* *"},
-      {"* *", true, false, "SAY \"\r* *\""},   {"* *", true, true, "SAY \"\r* *"},
+      {"* *", false, false, "SAY \"* *\""},
+      {"* *", false, true, "SAY \"* *"},
+      {"* *", true, false, "SAY \"\r* *\""},
+      {"* *", true, true, "SAY \"\r* *"},
       {"* *   ", false, false, "SAY \"* *\""},  // the row is clipped
-      {"", false, false, "SAY \"\""},          {"    ", false, true, "SAY \""},
+      {"", false, false, "SAY \"\""},
+      {"    ", false, true, "SAY \""},
       {" \x8b", false, true, "SAY \" \x8b"},  // leading blanks and any byte stay
+      // but a line feed, which would end the script line inside the text, is a blank
+      {"*\n*", false, false, "SAY \"* *\""},
+      {"* \n", true, true, "SAY \"\r*"},
   };
   for (const Case& c : cases) EXPECT_EQ(sayLine(c.row, c.anonymous, c.oldQuake), c.want) << c.row;
 }
