@@ -80,6 +80,16 @@ inline constexpr std::size_t kLevelOffset = 12;
 inline constexpr std::size_t kEstimateBase = 13;
 inline constexpr std::size_t kEstimatePerRecord = 5;
 
+// The split rule: a page splits when its size estimate is above kSplitEstimate, or above
+// kSplitEstimateMany while it holds more than kSplitRecordCount records. A split keeps the
+// records before the middle one (index n / 2) and moves the rest to the new page, the middle
+// record joining the side with fewer records (the new page on a tie). A record above
+// kSplitEstimate - kEstimateBase - kEstimatePerRecord (15076) bytes passes the estimate even in a
+// leaf of its own, so its split fails (kSplitTooFewRecords).
+inline constexpr std::size_t kSplitEstimate = 15094;
+inline constexpr std::size_t kSplitEstimateMany = 4096;
+inline constexpr std::size_t kSplitRecordCount = 20;
+
 // Record kinds: the byte after the 4-byte big-endian table number. 0x00..0xEF are key entries
 // of key number 0..239.
 inline constexpr std::uint8_t kMaxKeyKind = 0xEF;

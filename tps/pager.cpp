@@ -15,15 +15,6 @@ std::uint64_t roundUpToBlock(std::uint64_t size) {
   return (size + kBlockSize - 1) / kBlockSize * kBlockSize;
 }
 
-// Index of the last record of `page` whose key is <= key (strictly below with `strict`), or -1.
-std::ptrdiff_t lastAtOrBelow(const Page& page, ByteSpan key, bool strict) {
-  auto it = std::partition_point(page.records.begin(), page.records.end(), [&](const Record& r) {
-    const int c = compareKeys(r.key(), key);
-    return strict ? c < 0 : c <= 0;
-  });
-  return (it - page.records.begin()) - 1;
-}
-
 struct LogCopy {
   std::uint64_t target = 0;
   std::uint64_t size = 0;  // rounded up to whole blocks
@@ -32,19 +23,8 @@ struct LogCopy {
 
 }  // namespace
 
-// One step of a descent: the page, the index of the record taken in it, and the key below
-// which every record of the page must lie (an ancestor's next separator; null for none).
-struct Pager::Path {
-  struct Step {
-    std::shared_ptr<const Page> page;
-    std::ptrdiff_t index = -1;
-    const Record* upperBound = nullptr;
-  };
-  std::vector<Step> steps;
-};
-
 Pager::Pager(platform::File& file, bool writeAccess, Locking locking)
-    : file_(file), writeAccess_(writeAccess), locking_(locking), hint_(std::make_unique<Path>()) {
+    : file_(file), writeAccess_(writeAccess), locking_(locking) {
   // The platform's byte-range locks are exclusive locks, which a descriptor without write
   // access cannot take: such an opener reads without locks (in shared mode it still re-reads the
   // header at each access).
@@ -271,163 +251,267 @@ int Pager::fetch(PageNumber number, std::shared_ptr<const Page>* page) {
   return kOk;
 }
 
-int Pager::checkChild(const Page& parent, std::size_t index, const Page& child,
-                      const Record* upperBound) const {
-  if (child.level + 1 != parent.level) return kChildLevelMismatch;
-  if (child.records.empty() || compareKeys(child.records.front().key(), parent.records[index].key()) != 0) {
-    return kSeparatorMismatch;
-  }
-  if (upperBound && compareKeys(child.records.back().key(), upperBound->key()) >= 0) return kKeyOutOfOrder;
-  return kNoCorruption;
-}
-
-// Reads child `index` of the last step's page and appends it to the path, with the checks.
-int Pager::stepDown(Path* path, std::size_t index) {
-  Path::Step& parentStep = path->steps.back();
-  parentStep.index = static_cast<std::ptrdiff_t>(index);
-  const Page& parent = *parentStep.page;
-  const Record* upper =
-      index + 1 < parent.records.size() ? &parent.records[index + 1] : parentStep.upperBound;
-  const PageNumber childNumber = parent.children[index];
-  std::shared_ptr<const Page> child;
-  if (const int rc = fetch(childNumber, &child)) return rc;
-  if (const int status = checkChild(parent, index, *child, upper)) return corrupt(status);
-  path->steps.push_back({std::move(child), -1, upper});
-  return kOk;
-}
-
-int Pager::descend(ByteSpan key, bool strict, Path* path) {
-  path->steps.clear();
-  if (status_ != 0) return kFileSystemError;
-  std::shared_ptr<const Page> root;
-  if (const int rc = fetch(root_, &root)) return rc;
-  path->steps.push_back({std::move(root), -1, nullptr});
-  while (true) {
-    Path::Step& step = path->steps.back();
-    const std::ptrdiff_t index = lastAtOrBelow(*step.page, key, strict);
-    if (step.page->level == 0 || index < 0) {
-      step.index = index;
-      return kOk;
-    }
-    if (const int rc = stepDown(path, static_cast<std::size_t>(index))) return rc;
-  }
-}
-
 int Pager::find(ByteSpan key, std::optional<Record>* record) {
   record->reset();
   if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
-  Path path;
-  if (const int rc = descend(key, false, &path)) return rc;
-  const Path::Step& leaf = path.steps.back();
-  if (leaf.page->level != 0 || leaf.index < 0) return kOk;
-  const Record& candidate = leaf.page->records[static_cast<std::size_t>(leaf.index)];
-  if (compareKeys(candidate.key(), key) == 0) *record = candidate;
-  return kOk;
+  return tree_.find(key, record);
 }
 
 int Pager::nextAfter(ByteSpan key, std::optional<Record>* record) {
   record->reset();
   if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
-  // Walking asks for the record after the one just returned: answer from the leaf of the last
-  // descent while the key lies inside it. Its records are exactly the tree's records of that
-  // key range, and its path was checked when it was read.
-  if (!hint_->steps.empty()) {
-    const Page& leaf = *hint_->steps.back().page;
-    if (!leaf.records.empty() && compareKeys(leaf.records.front().key(), key) <= 0) {
-      const std::ptrdiff_t index = lastAtOrBelow(leaf, key, false) + 1;
-      if (static_cast<std::size_t>(index) < leaf.records.size()) {
-        *record = leaf.records[static_cast<std::size_t>(index)];
-        return kOk;
-      }
-    }
-  }
-  Path& path = *hint_;
-  if (const int rc = descend(key, false, &path)) {
-    hint_->steps.clear();
-    return rc;
-  }
-  // Climb to the deepest page with a record after the one taken, then go down its leftmost
-  // path. At the leaf itself the record after the index is the answer.
-  while (!path.steps.empty()) {
-    Path::Step& step = path.steps.back();
-    const auto next = static_cast<std::size_t>(step.index + 1);
-    if (next < step.page->records.size()) {
-      if (step.page->level == 0) {
-        *record = step.page->records[next];
-        return kOk;
-      }
-      if (const int rc = stepDown(&path, next)) {
-        hint_->steps.clear();
-        return rc;
-      }
-      while (path.steps.back().page->level > 0) {
-        if (const int rc = stepDown(&path, 0)) {
-          hint_->steps.clear();
-          return rc;
-        }
-      }
-      path.steps.back().index = 0;
-      *record = path.steps.back().page->records.front();
-      return kOk;
-    }
-    path.steps.pop_back();
-  }
-  return kOk;
+  return tree_.nextAfter(key, record);
 }
 
 int Pager::previousBefore(ByteSpan key, std::optional<Record>* record) {
   record->reset();
   if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
-  Path path;
-  if (const int rc = descend(key, true, &path)) return rc;
-  const Path::Step& leaf = path.steps.back();
-  if (leaf.page->level != 0 || leaf.index < 0) return kOk;
-  const Record& candidate = leaf.page->records[static_cast<std::size_t>(leaf.index)];
-  if (candidate.length() == 0) return kOk;  // the empty record is never reported
-  *record = candidate;
-  return kOk;
-}
-
-int Pager::walkPage(PageNumber number, const Page* parent, std::size_t index, const Record* upperBound,
-                    std::unordered_set<PageNumber>* seen, const std::function<int(const Record&)>& visit) {
-  if (!seen->insert(number).second) return corrupt(kPageReachedTwice);
-  std::shared_ptr<const Page> page;
-  if (const int rc = fetch(number, &page)) return rc;
-  if (parent) {
-    if (const int status = checkChild(*parent, index, *page, upperBound)) return corrupt(status);
-  }
-  if (page->level == 0) {
-    for (const Record& r : page->records) {
-      if (const int rc = visit(r)) return rc;
-    }
-    return kOk;
-  }
-  for (std::size_t i = 0; i < page->records.size(); ++i) {
-    const Record* upper = i + 1 < page->records.size() ? &page->records[i + 1] : upperBound;
-    if (const int rc = walkPage(page->children[i], page.get(), i, upper, seen, visit)) {
-      return rc;
-    }
-  }
-  return kOk;
+  return tree_.previousBefore(key, record);
 }
 
 int Pager::walkTree(const std::function<int(const Record&)>& visit) {
   if (const int rc = ready()) return rc;
   if (!hasTree()) return kOk;
-  std::unordered_set<PageNumber> seen;
-  return walkPage(root_, nullptr, 0, nullptr, &seen, visit);
-}
-
-void Pager::clearReadHint() {
-  hint_->steps.clear();
+  return tree_.walk(visit);
 }
 
 void Pager::dropCache() {
-  hint_->steps.clear();
+  tree_.forgetWalkLeaf();
   cache_.clear();
+}
+
+bool Pager::inWriteState() const {
+  return state_ == PagerState::kWriting || state_ == PagerState::kLogWritten ||
+         state_ == PagerState::kLogInForce;
+}
+
+int Pager::ready() {
+  if (status_ != 0) return kFileSystemError;
+  if (state_ == PagerState::kReloadPending) return reload();
+  return kOk;
+}
+
+int Pager::consistency(int status) {
+  dropChanges();
+  return corrupt(status);
+}
+
+int Pager::checkChange() {
+  if (const int rc = ready()) return rc;
+  if (!inWriteState()) return corrupt(kChangeWithoutWrite);
+  return kOk;
+}
+
+int Pager::beginAccess() {
+  if (const int rc = ready()) return rc;
+  if (locking_ != Locking::kShared || inWriteState()) return kOk;
+  if (locks_) {
+    if (const int rc = locks_->takeReaderSlot()) return rc;
+  }
+  return refreshHeader();
+}
+
+void Pager::endAccess() {
+  if (locks_) locks_->releaseReaderSlot();
+}
+
+// Shared mode: reads the header again and, when another process has committed since (its
+// Changes is greater than ours) or no header was read yet, drops the cached pages and takes it.
+int Pager::refreshHeader() {
+  std::uint64_t length = 0;
+  if (const int rc = file_.length(&length)) return rc;
+  if (length == 0) return kOk;  // still a new file: nobody has committed
+  Bytes image;
+  if (const int rc = readExact(0, kHeaderSize, &image)) return rc;
+  Header disk;
+  if (const int rc = parseHeader(image, &disk)) return rc;
+  if (!isNew_ && disk.changes <= committed_.changes && disk.logStart == disk.logEnd) return kOk;
+  dropCache();
+  bool isNew = false;
+  if (const int rc = loadHeader(&isNew)) return rc;
+  isNew_ = isNew;
+  return kOk;
+}
+
+int Pager::enterWriteState() {
+  if (const int rc = ready()) return rc;
+  if (!writeAccess_) return kAccessDenied;
+  if (inWriteState()) return kOk;
+  if (locking_ == Locking::kShared) {
+    // Never wait for the writer byte while holding a reader slot: its holder may be waiting
+    // for the commit lock, which needs every slot.
+    locks_->releaseReaderSlot();
+    if (const int rc = locks_->takeWriterByte()) return rc;
+    if (const int rc = refreshHeader()) {
+      locks_->releaseWriterByte();
+      return rc;
+    }
+  }
+  state_ = PagerState::kWriting;
+  return kOk;
+}
+
+int Pager::issueNumber(std::uint32_t* number) {
+  if (const int rc = checkChange()) return rc;
+  if (const int status = tps::issueNumber(header_, number)) return corrupt(status);
+  return kOk;
+}
+
+void Pager::markDirty(const std::shared_ptr<Page>& page) {
+  if (dirty_.emplace(page->number, page).second) dirtyList_.push_back(page);
+}
+
+void Pager::forgetDirty(const std::shared_ptr<Page>& page) {
+  dirty_.erase(page->number);
+  std::erase(dirtyList_, page);
+}
+
+void Pager::renumber(const std::shared_ptr<Page>& page, PageNumber number) {
+  // The map's node moves to the new number (no allocation): slot allocation renumbers every new
+  // page of a commit.
+  auto node = dirty_.extract(page->number);
+  page->number = number;
+  if (node.empty()) {
+    dirty_[number] = page;
+    return;
+  }
+  node.key() = number;
+  node.mapped() = page;
+  const auto inserted = dirty_.insert(std::move(node));
+  if (!inserted.inserted) inserted.position->second = page;
+}
+
+std::shared_ptr<Page> Pager::newPage(std::uint8_t level) {
+  auto page = std::make_shared<Page>();
+  page->number = nextTemporary_--;
+  page->level = level;
+  markDirty(page);
+  return page;
+}
+
+// The page to change: a dirty page as it is, a committed one copied into the dirty set (the
+// cached copy stays the committed state, so dropping changes needs no reread).
+int Pager::writable(PageNumber number, std::shared_ptr<Page>* page) {
+  tree_.forgetWalkLeaf();
+  if (auto it = dirty_.find(number); it != dirty_.end()) {
+    *page = it->second;
+    return kOk;
+  }
+  std::shared_ptr<const Page> committed;
+  if (const int rc = fetch(number, &committed)) return rc;
+  *page = std::make_shared<Page>(*committed);
+  markDirty(*page);
+  return kOk;
+}
+
+int Pager::insertRecord(const Record& record) {
+  return insertRecord(Record(record));
+}
+
+int Pager::insertRecord(Record&& record) {
+  if (const int rc = checkChange()) return rc;
+  if (record.length() > kMaxRecordLength || record.keyLength > record.length()) {
+    return corrupt(kRecordTooLong);
+  }
+  if (!hasTree()) {
+    header_.changes = 1;
+    root_ = tree_.create();
+  }
+  return tree_.insert(std::move(record));
+}
+
+int Pager::removeRecord(ByteSpan key, Record* removed) {
+  if (const int rc = checkChange()) return rc;
+  if (!hasTree()) return corrupt(kRemovedRecordMissing);
+  return tree_.remove(key, removed);
+}
+
+int Pager::removeTable(std::uint32_t table) {
+  if (const int rc = checkChange()) return rc;
+  if (!hasTree()) return kOk;
+  return tree_.removeTable(table);
+}
+
+bool Pager::isChangedCopy(const std::shared_ptr<Page>& page) const {
+  auto it = dirty_.find(page->number);
+  return it != dirty_.end() && it->second == page;
+}
+
+// Frees the slots of pages taken out of the tree. A temporary page is only forgotten. Within a
+// class the highest slot goes first, so the page that fills a freed slot is never one that is
+// itself about to be freed.
+int Pager::freePages(std::vector<std::shared_ptr<Page>> pages) {
+  std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a->number > b->number; });
+  Mover mover(*this);
+  for (const std::shared_ptr<Page>& page : pages) {
+    const PageNumber number = page->number;
+    forgetDirty(page);
+    if (number < 0) continue;
+    const auto slot = static_cast<std::uint32_t>(number);
+    cache_.erase(number);
+    const std::optional<int> cls = pageClass(header_, slot);
+    if (!cls) return consistency(kPageInNoRegion);
+    if (const int rc = freeSlot(header_, *cls, slot, mover)) return rc;
+  }
+  return kOk;
+}
+
+// Moves the page of slot `from` to slot `to`: it becomes dirty under its new number and the
+// reference to it (Root or its parent's child entry) follows.
+int Pager::movePage(std::uint32_t from, std::uint32_t to) {
+  if (dirty_.count(to) != 0) return consistency(kSlotTaken);
+  std::shared_ptr<Page> page;
+  if (const int rc = writable(from, &page)) return rc;
+  return relocate(page, to);
+}
+
+// Gives a dirty page the number `to`, updating Root or its parent's child entry.
+int Pager::relocate(const std::shared_ptr<Page>& page, PageNumber to) {
+  const PageNumber number = page->number;
+  const ParentLink* link = nullptr;
+  if (number < 0 && number <= parentLinksTop_ &&
+      parentLinksTop_ - number < static_cast<PageNumber>(parentLinks_.size())) {
+    link = &parentLinks_[static_cast<std::size_t>(parentLinksTop_ - number)];
+  }
+  if (number == root_) {
+    root_ = to;
+  } else if (link && link->parent && link->index < link->parent->children.size() &&
+             link->parent->children[link->index] == number) {
+    link->parent->children[link->index] = to;
+  } else {
+    std::shared_ptr<Page> parent;
+    std::size_t index = 0;
+    if (const int rc = tree_.findParent(*page, &parent, &index)) return rc;
+    parent->children[index] = to;
+  }
+  renumber(page, to);
+  return kOk;
+}
+
+// A page with a temporary number is new in this batch, so its parent (the only page that names
+// that number) is dirty too: one pass over the dirty pages finds every such parent.
+void Pager::linkParents() {
+  parentLinks_.clear();
+  PageNumber top = 0;
+  PageNumber bottom = 0;
+  for (const std::shared_ptr<Page>& page : dirtyList_) {
+    if (page->number >= 0) continue;
+    if (top == 0 || page->number > top) top = page->number;
+    if (bottom == 0 || page->number < bottom) bottom = page->number;
+  }
+  parentLinksTop_ = top;
+  if (top == 0) return;
+  parentLinks_.resize(static_cast<std::size_t>(top - bottom + 1));
+  for (const std::shared_ptr<Page>& page : dirtyList_) {
+    for (std::size_t i = 0; i < page->children.size(); ++i) {
+      const PageNumber child = page->children[i];
+      if (child >= bottom && child <= top)
+        parentLinks_[static_cast<std::size_t>(top - child)] = {page.get(), i};
+    }
+  }
 }
 
 }  // namespace vorka::tps

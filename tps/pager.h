@@ -1,17 +1,12 @@
 // A TPS file's pages: the header check at open, recovery of a pending commit log, pages read
-// through the cache with every structural check, the tree searches, and the writing engine
-// (write state, inserting and removing records, splits, slot allocation, the two-phase commit,
-// cutting the file, and the locks between processes).
+// through the cache with every structural check, the changed pages of a write batch and their
+// slots, and the two-phase commit (pager_commit.cpp). The tree over these pages is tps/tree.h;
+// the pager's searches and changes pass through to it once the pager is ready for them.
 //
 // Results: an int code, 0 for success; kFileSystemError (90) for a corruption, whose status
 // the pager keeps (corruptionStatus()) and which makes every later call fail with 90 at once;
 // kInvalidDataFile (36) from open() for a file that is not a TPS file. "None" is not an error:
 // a search that finds nothing returns 0 with an empty optional.
-//
-// Structural checks made while descending: a child's Level is its parent's Level minus one
-// (kChildLevelMismatch), a child's first key equals its separator (kSeparatorMismatch), and a
-// child's keys lie below the parent's next separator (kKeyOutOfOrder). With strictly falling
-// levels no descent can loop; walkTree() also refuses a page reached twice (kPageReachedTwice).
 //
 // Commit log, when LogStart != LogEnd at open. The log is scanned from LogStart: each copy's
 // first six bytes give its target offset and size. A read of fewer than 512 bytes, a copy that
@@ -48,10 +43,50 @@
 #include "tps/page_cache.h"
 #include "tps/record.h"
 #include "tps/regions.h"
+#include "tps/tree.h"
 
 namespace vorka::tps {
 
-class Pager {
+// The states of a pager and the events that move it. A corruption (corruptionStatus() != 0)
+// stands above them all: from then on every call fails with 90 and nothing more is written.
+//
+//   state           what the file and the pager hold        event                        next
+//   kReading        the committed state, nothing changed   enterWriteState()            kWriting
+//   kWriting        changes in memory only                 commit(), nothing changed    kReading
+//                                                          commit() writes log, copy    kLogWritten
+//                                                          dropChanges()                kReading
+//                                                          a write fails                kFailedEarly
+//   kLogWritten     the log and its header copy written,   the header at 0 is about     kLogInForce
+//                   the header at 0 still the old one      to point at the log
+//                                                          a write or force fails       kFailedEarly
+//   kLogInForce     the header at 0 may point at the log:  the log copied, header        kReading
+//                   the new state is durable               settled and forced
+//                                                          a write or force fails:
+//                                                            read again, new state      kFailedLate
+//                                                            read again, old state      kFailedEarly
+//                                                            reading again fails        kReloadPending
+//   kFailedEarly    read state; the last commit's changes  enterWriteState()            kWriting
+//                   are dropped, the old state stands      commit()                     kReading
+//   kFailedLate     read state; the last commit failed but enterWriteState()            kWriting
+//                   its new state stands (the log was      commit()                     kReading
+//                   applied when the file was read again)
+//   kReloadPending  the last commit failed late and the    any access reads it again    kFailedLate
+//                   file could not be read again           (its failure stays here)
+//
+// Recovery at open and on re-reading is the same table seen from the disk: a log that the header
+// at 0 points at is complete (kLogInForce was reached) and is applied; one cut short was never
+// pointed at (the crash came before kLogInForce) and is discarded (see Pager::recovery()).
+enum class PagerState : std::uint8_t {
+  kReading,
+  kWriting,
+  kLogWritten,
+  kLogInForce,
+  kFailedEarly,
+  kFailedLate,
+  kReloadPending,
+};
+
+class Pager final : private TreePages {
  public:
   // How other processes are coordinated (the file object maps its access-mode byte to this):
   //   kShared     (deny none, compatibility): every access takes a reader slot (byte 2^31 + s,
@@ -135,7 +170,8 @@ class Pager {
   // entries, statistics). Inserting, removing or issuing a number in read state is the
   // consistency failure kChangeWithoutWrite (1194).
   [[nodiscard]] int enterWriteState();
-  [[nodiscard]] bool inWriteState() const { return writeState_; }
+  [[nodiscard]] bool inWriteState() const;
+  [[nodiscard]] PagerState state() const { return state_; }
 
   // Raises LastNumber by one (in memory, committed with the other changes) and gives the new
   // table or record number. 90 with kNumberExhausted (1173) past FDFFFFFF; 1194 in read state.
@@ -183,7 +219,9 @@ class Pager {
   // second case above): its changes are not lost, only the file is not yet completed. Judged by
   // the state the file holds when read again after the failure: a failed write of the header that
   // points at the log leaves the old state, and the commit then did not fail late.
-  [[nodiscard]] bool commitFailedLate() const { return failedLate_; }
+  [[nodiscard]] bool commitFailedLate() const {
+    return state_ == PagerState::kFailedLate || state_ == PagerState::kReloadPending;
+  }
 
   // Forgets every change since the last commit (dirty and new pages, LastNumber, the header)
   // and returns to read state, releasing the writer byte in shared mode. Used after a failed
@@ -196,8 +234,6 @@ class Pager {
   [[nodiscard]] int cut();
 
  private:
-  struct Path;
-  struct Step;
   // The pager as the region functions' SlotMover.
   class Mover final : public SlotMover {
    public:
@@ -207,44 +243,34 @@ class Pager {
    private:
     Pager& pager_;
   };
-  [[nodiscard]] int corrupt(int status);
+
+  // The pages as the tree sees them (TreePages).
+  [[nodiscard]] PageNumber root() const override { return root_; }
+  [[nodiscard]] int fetch(PageNumber number, std::shared_ptr<const Page>* page) override;
+  [[nodiscard]] int writable(PageNumber number, std::shared_ptr<Page>* page) override;
+  std::shared_ptr<Page> newPage(std::uint8_t level) override;
+  [[nodiscard]] bool isChangedCopy(const std::shared_ptr<Page>& page) const override;
+  [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages) override;
+  [[nodiscard]] int corrupt(int status) override;
+  [[nodiscard]] int consistency(int status) override;
+
   [[nodiscard]] int readExact(std::uint64_t offset, std::size_t size, Bytes* out);
   [[nodiscard]] int loadHeader(bool* isNew);
   [[nodiscard]] int recover();
   [[nodiscard]] int recoverLocked();
-  [[nodiscard]] int fetch(PageNumber number, std::shared_ptr<const Page>* page);
-  [[nodiscard]] int descend(ByteSpan key, bool strict, Path* path);
-  [[nodiscard]] int stepDown(Path* path, std::size_t index);
-  [[nodiscard]] int checkChild(const Page& parent, std::size_t index, const Page& child,
-                               const Record* upperBound) const;
-  [[nodiscard]] int walkPage(PageNumber number, const Page* parent, std::size_t index,
-                             const Record* upperBound, std::unordered_set<PageNumber>* seen,
-                             const std::function<int(const Record&)>& visit);
-
-  // Writing (pager_write.cpp).
   [[nodiscard]] int ready();
   [[nodiscard]] int refreshHeader();
   [[nodiscard]] int checkChange();
-  [[nodiscard]] int consistency(int status);
-  [[nodiscard]] int writable(PageNumber number, std::shared_ptr<Page>* page);
-  std::shared_ptr<Page> newPage(std::uint8_t level);
   void markDirty(const std::shared_ptr<Page>& page);
   void forgetDirty(const std::shared_ptr<Page>& page);
   void renumber(const std::shared_ptr<Page>& page, PageNumber number);
-  [[nodiscard]] int descendTo(ByteSpan key, std::uint8_t level, std::vector<Step>* path);
-  [[nodiscard]] int insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level);
-  [[nodiscard]] int splitIfNeeded(PageNumber number);
-  [[nodiscard]] int splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key);
-  [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages);
   [[nodiscard]] int movePage(std::uint32_t from, std::uint32_t to);
   [[nodiscard]] int relocate(const std::shared_ptr<Page>& page, PageNumber to);
   void linkParents();
-  [[nodiscard]] int findParent(const Page& page, std::shared_ptr<Page>* parent, std::size_t* index);
-  void clearHint();
-  void clearReadHint();
 
   // Commit (pager_commit.cpp).
   [[nodiscard]] int commitLocked();
+  [[nodiscard]] int failCommit(int code);
   [[nodiscard]] int writeAll(std::uint64_t offset, ByteSpan bytes);
   [[nodiscard]] int reload();
   void releaseWriteLocks();
@@ -252,6 +278,7 @@ class Pager {
   platform::File& file_;
   bool writeAccess_;
   Locking locking_;
+  PagerState state_ = PagerState::kReading;
   bool isNew_ = false;
   int status_ = 0;
   Header header_;
@@ -259,15 +286,11 @@ class Pager {
   PageCache cache_;
   // Read-through of a complete log without write access: target offset -> offset of its copy.
   std::map<std::uint64_t, std::uint64_t> logCopies_;
-  // The checked path of the last nextAfter, which answers the next one while it can.
-  std::unique_ptr<Path> hint_;
+  Tree tree_{*this};
 
   // The last committed state as it stands on disk, and what the writer has changed since.
   Header committed_;
   PageNumber root_ = 0;  // the root in memory: negative while the new tree has no slot
-  bool writeState_ = false;
-  bool needsReload_ = false;  // a commit failed after its log was in force: reload before use
-  bool failedLate_ = false;   // the last commit() failed after its log was in force
   std::unique_ptr<FileLocks> locks_;
   // Dirty pages: by current number, and in the order in which they first changed.
   std::unordered_map<PageNumber, std::shared_ptr<Page>> dirty_;
@@ -282,12 +305,6 @@ class Pager {
   };
   std::vector<ParentLink> parentLinks_;
   PageNumber parentLinksTop_ = 0;
-  // The leaf of the last insertion, the key below which its range ends (none: the last leaf),
-  // and where in the leaf that insertion went (kNoPosition: not known).
-  static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
-  std::shared_ptr<Page> hintLeaf_;
-  std::optional<Bytes> hintUpper_;
-  std::size_t hintAt_ = kNoPosition;
 };
 
 }  // namespace vorka::tps

@@ -11,14 +11,15 @@
 //   4  compact the regions;
 //   5  LogStart = LogEnd = max(new end of data, E0); Changes + 1;
 //   6  each dirty page below E0 goes into the log, each one at or above E0 straight to its slot;
-//   7  the new header closes the log;
+//   7  the new header closes the log (PagerState::kLogWritten);
 //   8  any failure so far: drop every change, the file keeps its old state. Otherwise force,
-//      write H0 pointing at the log at offset 0, force: from here the new state is durable;
+//      write H0 pointing at the log at offset 0 (PagerState::kLogInForce from this write on),
+//      force: from here the new state is durable;
 //   9  copy the waiting pages to their slots, write the new header at 0;
 //  10  force; write the header with LogStart = LogEnd = end of data and Changes + 1; force;
 //  11  release the locks; read state.
-// A failure after the header write of step 8 leaves a complete log on disk: the pager reloads
-// the file (recovery applies the log) before any further access.
+// A failure from the header write of step 8 on may leave a complete log in force: the pager
+// reads the file again (recovery applies the log) before any further access (failCommit).
 //
 // A new file first gets a valid empty header, forced, so that a crash at any moment of its
 // first commit leaves a file that opens as a new, empty file.
@@ -184,24 +185,25 @@ void Pager::dropChanges() {
   dirtyList_.clear();
   header_ = committed_;
   root_ = committed_.root;
-  clearHint();
-  clearReadHint();
-  writeState_ = false;
+  tree_.forgetInsertLeaf();
+  tree_.forgetWalkLeaf();
+  if (inWriteState()) state_ = PagerState::kReading;
   releaseWriteLocks();
 }
 
+// Reads the file again after a commit that failed once its log may have been in force; the
+// state that the file then holds is the one in force. kReloadPending when it cannot be read.
 int Pager::reload() {
   dirty_.clear();
   dirtyList_.clear();
-  clearHint();
+  tree_.forgetInsertLeaf();
   dropCache();
-  writeState_ = false;
+  state_ = PagerState::kFailedLate;  // loadHeader's recovery searches the tree: no second reload
   bool isNew = false;
-  needsReload_ = false;  // loadHeader's recovery searches the tree, which must not reload again
   const int rc = loadHeader(&isNew);
   releaseWriteLocks();
   if (rc != kOk) {
-    needsReload_ = true;
+    state_ = PagerState::kReloadPending;
     return rc;
   }
   isNew_ = isNew;
@@ -209,11 +211,17 @@ int Pager::reload() {
 }
 
 int Pager::commit() {
-  failedLate_ = false;
+  // The outcome of the commit before is forgotten, before and after a reload it still owed.
+  auto forgetLastCommit = [this] {
+    if (state_ == PagerState::kFailedEarly || state_ == PagerState::kFailedLate)
+      state_ = PagerState::kReading;
+  };
+  forgetLastCommit();
   if (const int rc = ready()) return rc;
-  if (!writeState_) return kOk;
+  forgetLastCommit();
+  if (!inWriteState()) return kOk;
   if (dirtyList_.empty()) {
-    writeState_ = false;
+    state_ = PagerState::kReading;
     releaseWriteLocks();
     return kOk;
   }
@@ -229,26 +237,27 @@ int Pager::commit() {
   return rc;
 }
 
-int Pager::commitLocked() {
-  // A failure before the log is in force: the old state holds, on disk and in memory.
-  auto failEarly = [this](int code) {
+// A failed commit, by the state it reached (the table at PagerState).
+//   Before kLogInForce: the old state holds, on disk and in memory; every change is dropped.
+//   From kLogInForce on: the header pointing at the log may or may not have reached the disk,
+//   so the file is read again (recovery completes a log in force) and the state it holds tells
+//   which one stands. When it cannot be read the commit counts as late: its changes may be in
+//   force, and the next access retries the reading.
+int Pager::failCommit(int code) {
+  if (state_ != PagerState::kLogInForce) {
     if (status_ == 0) {
       dropChanges();
       cache_.clear();
+      state_ = PagerState::kFailedEarly;
     }
     return code;
-  };
-  // A failure once the log is forced: the header pointing at it may or may not have reached the
-  // disk, so the file is read again (recovery completes a log in force) and the state it holds
-  // tells which one stands. When it cannot be read the commit counts as late: its changes may be
-  // in force, and the next access retries the reload.
+  }
   const std::uint32_t changesBefore = committed_.changes;
-  auto failLate = [this, changesBefore](int code) {
-    needsReload_ = true;
-    failedLate_ = reload() != kOk || committed_.changes != changesBefore;
-    return code;
-  };
+  if (reload() == kOk && committed_.changes == changesBefore) state_ = PagerState::kFailedEarly;
+  return code;
+}
 
+int Pager::commitLocked() {
   if (isNew_) {
     // A header cut short would make the file invalid: take the file back to length 0, where it
     // is new again.
@@ -256,7 +265,7 @@ int Pager::commitLocked() {
     if (rc == kOk) rc = file_.sync();
     if (rc != kOk) {
       (void)file_.truncate(0);
-      return failEarly(rc);
+      return failCommit(rc);
     }
   }
   // 2.
@@ -281,23 +290,23 @@ int Pager::commitLocked() {
   EncodeBuffers buffers;
   for (std::size_t k = 0; k < firstChanged; ++k) {
     const std::shared_ptr<Page> page = dirtyList_[k];  // held: the list may grow meanwhile
-    if (statuses[k] != kNoCorruption) return failEarly(consistency(statuses[k]));
+    if (statuses[k] != kNoCorruption) return failCommit(consistency(statuses[k]));
     const int cls = images[k].blocks;
     if (page->number >= 0) {
       const auto slot = static_cast<std::uint32_t>(page->number);
       const std::optional<int> current = pageClass(header_, slot);
-      if (!current) return failEarly(consistency(kPageInNoRegion));
+      if (!current) return failCommit(consistency(kPageInNoRegion));
       if (*current == cls) continue;
-      if (const int rc = relocate(page, nextTemporary_--)) return failEarly(rc);
-      if (const int rc = freeSlot(header_, *current, slot, mover)) return failEarly(rc);
+      if (const int rc = relocate(page, nextTemporary_--)) return failCommit(rc);
+      if (const int rc = freeSlot(header_, *current, slot, mover)) return failCommit(rc);
     }
     std::uint32_t slot = 0;
-    if (const int rc = allocateSlot(header_, cls, mover, &slot)) return failEarly(rc);
-    if (const int rc = relocate(page, slot)) return failEarly(rc);
+    if (const int rc = allocateSlot(header_, cls, mover, &slot)) return failCommit(rc);
+    if (const int rc = relocate(page, slot)) return failCommit(rc);
   }
   // 4.
-  if (const int rc = compactRegions(header_, mover)) return failEarly(rc);
-  if (root_ < 0 || checkRegions(header_) != kOk) return failEarly(consistency(kBadHeaderRegions));
+  if (const int rc = compactRegions(header_, mover)) return failCommit(rc);
+  if (root_ < 0 || checkRegions(header_) != kOk) return failCommit(consistency(kBadHeaderRegions));
 
   // 5.
   const std::uint64_t logStart = std::max(endOfData(header_), e0);
@@ -319,14 +328,14 @@ int Pager::commitLocked() {
       // A page that became dirty by moving to another slot.
       images.emplace_back();
       if (const int status = encodePage(*page, &images.back(), &buffers))
-        return failEarly(consistency(status));
+        return failCommit(consistency(status));
     }
     Bytes& image = images[k].image;
     const std::optional<int> cls =
         page->number >= 0 ? pageClass(header_, static_cast<std::uint32_t>(page->number)) : std::nullopt;
-    if (!cls || *cls != images[k].blocks) return failEarly(consistency(kStoredSizeNotClass));
+    if (!cls || *cls != images[k].blocks) return failCommit(consistency(kStoredSizeNotClass));
     for (std::size_t i = 0; i < page->children.size(); ++i) {
-      if (page->children[i] < 0) return failEarly(consistency(kPageInNoRegion));
+      if (page->children[i] < 0) return failCommit(consistency(kPageInNoRegion));
       putLittle32(image.data() + kPageHeadSize + kChildEntrySize * i,
                   static_cast<std::uint32_t>(page->children[i]));
     }
@@ -345,21 +354,22 @@ int Pager::commitLocked() {
   Bytes gathered;
   auto write = [this](std::uint64_t offset, ByteSpan bytes) { return writeAll(offset, bytes); };
   std::sort(inPlace.begin(), inPlace.end(), byOffset);
-  if (const int rc = writeGathered(inPlace, gathered, write)) return failEarly(rc);
+  if (const int rc = writeGathered(inPlace, gathered, write)) return failCommit(rc);
   // 7. The log's page copies and, as its last entry, the new header.
   logEnd += kHeaderSize;
-  if (logEnd > 0xFFFFFFFFull) return failEarly(consistency(kBadHeaderRegions));
+  if (logEnd > 0xFFFFFFFFull) return failCommit(consistency(kBadHeaderRegions));
   header_.logStart = static_cast<std::uint32_t>(logStart);
   header_.logEnd = static_cast<std::uint32_t>(logEnd);
   const Bytes newHeader = serializeHeader(header_);
   log.push_back({logEnd - kHeaderSize, newHeader});
-  if (const int rc = writeGathered(log, gathered, write)) return failEarly(rc);
+  if (const int rc = writeGathered(log, gathered, write)) return failCommit(rc);
+  state_ = PagerState::kLogWritten;
 
   // The pages are not read again: the cache takes them now rather than in step 11 (a failure from
   // here on empties the cache and forgets the changes all the same), and with many pages the ones
   // it does not keep are freed on another thread while the forces below wait for the disk.
   for (const std::shared_ptr<Page>& page : dirtyList_) cache_.insert(page);
-  clearHint();
+  tree_.forgetInsertLeaf();
   PageRelease release;
   if (dirtyList_.size() >= kParallelEncodeFrom) {
     release.start(std::make_pair(std::move(dirtyList_), std::move(dirty_)));
@@ -368,34 +378,35 @@ int Pager::commitLocked() {
   }
 
   // 8.
-  if (const int rc = file_.sync()) return failEarly(rc);
+  if (const int rc = file_.sync()) return failCommit(rc);
   h0.logStart = header_.logStart;
   h0.logEnd = header_.logEnd;
-  if (const int rc = writeAll(0, serializeHeader(h0))) return failLate(rc);
-  if (const int rc = file_.sync()) return failLate(rc);
+  state_ = PagerState::kLogInForce;
+  if (const int rc = writeAll(0, serializeHeader(h0))) return failCommit(rc);
+  if (const int rc = file_.sync()) return failCommit(rc);
 
   // 9.
   std::sort(waiting.begin(), waiting.end(), byOffset);
-  if (const int rc = writeGathered(waiting, gathered, write)) return failLate(rc);
-  if (const int rc = writeAll(0, newHeader)) return failLate(rc);
+  if (const int rc = writeGathered(waiting, gathered, write)) return failCommit(rc);
+  if (const int rc = writeAll(0, newHeader)) return failCommit(rc);
 
   // 10.
-  if (const int rc = file_.sync()) return failLate(rc);
+  if (const int rc = file_.sync()) return failCommit(rc);
   Header settled = header_;
   const auto end = static_cast<std::uint32_t>(endOfData(settled));
   settled.logStart = end;
   settled.logEnd = end;
   settled.changes += 1;
-  if (const int rc = writeAll(0, serializeHeader(settled))) return failLate(rc);
-  if (const int rc = file_.sync()) return failLate(rc);
+  if (const int rc = writeAll(0, serializeHeader(settled))) return failCommit(rc);
+  if (const int rc = file_.sync()) return failCommit(rc);
 
   // 11.
   header_ = settled;
   committed_ = settled;
   dirty_.clear();
   dirtyList_.clear();
-  clearReadHint();
-  writeState_ = false;
+  tree_.forgetWalkLeaf();
+  state_ = PagerState::kReading;
   isNew_ = false;
   return kOk;
 }
