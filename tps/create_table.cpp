@@ -11,16 +11,12 @@
 namespace vorka::tps {
 
 int createTable(RecordStore& store, std::string_view name, const Declaration& declaration,
-                std::uint32_t* table, int* status) {
-  *status = kNoCorruption;
+                std::uint32_t* table) {
   const Bytes nameKey = tableNameKey(name);
   std::optional<Record> old;
   if (const int rc = store.find(nameKey, &old)) return rc;
   if (old) {
-    if (old->data().size() < 4) {
-      *status = kBadTableNameRecord;
-      return kFileSystemError;
-    }
+    if (old->data().size() < 4) return store.corrupt(kBadTableNameRecord);
     const std::uint32_t oldTable = getBig32(old->data().first(4));
     if (const int rc = store.removeRecord(nameKey, nullptr)) return rc;
     if (const int rc = store.removeTable(oldTable)) return rc;

@@ -19,9 +19,9 @@ namespace vorka::tps {
 //     each key (count 0, auxiliary 0) and the collation record (the system's tables with the
 //     declared OEM flag) are inserted.
 // *table receives the new number. Returns 0 or the store's code (90 for a corruption, including
-// a table name record too short to hold a number: *status is then kBadTableNameRecord).
+// a table name record too short to hold a number, recorded in the store as kBadTableNameRecord).
 // REQUIRES: write state; checkDeclaration(declaration) == 0.
 [[nodiscard]] int createTable(RecordStore& store, std::string_view name, const Declaration& declaration,
-                              std::uint32_t* table, int* status);
+                              std::uint32_t* table);
 
 }  // namespace vorka::tps

@@ -122,6 +122,10 @@ class Pager final : private TreePages {
 
   // 0 while the file is sound; the status of the first corruption found otherwise.
   [[nodiscard]] int corruptionStatus() const { return status_; }
+  // The one record of a corruption found in this file, by the pager, the tree or the table layer
+  // above: the first status recorded stays, and every later call fails with 90 at once. Returns
+  // kFileSystemError (90).
+  [[nodiscard]] int corrupt(int status) override;
 
   // Reads page `number` through the cache with the checks of decodePage (and 1735 for a
   // number in no region, 2172 for a short read, 2277 for a failed read).
@@ -251,7 +255,6 @@ class Pager final : private TreePages {
   std::shared_ptr<Page> newPage(std::uint8_t level) override;
   [[nodiscard]] bool isChangedCopy(const std::shared_ptr<Page>& page) const override;
   [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages) override;
-  [[nodiscard]] int corrupt(int status) override;
   [[nodiscard]] int consistency(int status) override;
 
   [[nodiscard]] int readExact(std::uint64_t offset, std::size_t size, Bytes* out);

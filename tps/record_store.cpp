@@ -19,5 +19,8 @@ int PagerRecords::removeTable(std::uint32_t table) {
 int PagerRecords::issueNumber(std::uint32_t* number) {
   return pager_.issueNumber(number);
 }
+int PagerRecords::corrupt(int status) {
+  return pager_.corrupt(status);
+}
 
 }  // namespace vorka::tps

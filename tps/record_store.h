@@ -26,6 +26,9 @@ class RecordStore {
   [[nodiscard]] virtual int removeTable(std::uint32_t table) = 0;
   // The next table or record number (LastNumber + 1).
   [[nodiscard]] virtual int issueNumber(std::uint32_t* number) = 0;
+  // Records a corruption found in a record of the store (the first one recorded stays) and
+  // returns kFileSystemError (90).
+  [[nodiscard]] virtual int corrupt(int status) = 0;
 };
 
 // The store of an open pager. `pager` must outlive it.
@@ -37,6 +40,7 @@ class PagerRecords final : public RecordStore {
   [[nodiscard]] int removeRecord(ByteSpan key, Record* removed) override;
   [[nodiscard]] int removeTable(std::uint32_t table) override;
   [[nodiscard]] int issueNumber(std::uint32_t* number) override;
+  [[nodiscard]] int corrupt(int status) override;
 
  private:
   Pager& pager_;

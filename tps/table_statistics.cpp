@@ -14,10 +14,7 @@ int TableStatistics::get(std::uint8_t which, Statistics** statistics) {
     if (const int rc = store_.find(statisticsKey(table_, which), &record)) return rc;
     if (!record) return kAccessDenied;
     Entry entry;
-    if (!decodeStatistics(record->data(), &entry.statistics)) {
-      status_ = kBadStatisticsRecord;
-      return kFileSystemError;
-    }
+    if (!decodeStatistics(record->data(), &entry.statistics)) return store_.corrupt(kBadStatisticsRecord);
     it = entries_.emplace(which, entry).first;
   }
   *statistics = &it->second.statistics;

@@ -19,8 +19,8 @@ class TableStatistics {
   // The statistics of `which` (F3 for the data or a key number) as they stand with the changes
   // not yet written, loaded from the file at first use. kAccessDenied (5) when the table has no
   // such record (it was removed since OPEN); 90 for a corruption of the store, or for a malformed
-  // record, whose status (kBadStatisticsRecord) status() then gives. The pointer stays valid until flush() or
-  // forget().
+  // record, which is recorded in the store as kBadStatisticsRecord. The pointer stays valid until
+  // flush() or forget().
   [[nodiscard]] int get(std::uint8_t which, Statistics** statistics);
   // Marks `which` changed (after the caller changed what get() gave).
   void touch(std::uint8_t which) { entries_[which].changed = true; }
@@ -31,8 +31,6 @@ class TableStatistics {
   // Forgets everything held (after the uncommitted changes were dropped, or at a commit).
   void forget() { entries_.clear(); }
   [[nodiscard]] bool pending() const;
-  // The corruption status found in a statistics record (0 for none).
-  [[nodiscard]] int status() const { return status_; }
   void setTable(std::uint32_t table) {
     forget();
     table_ = table;
@@ -46,7 +44,6 @@ class TableStatistics {
   RecordStore& store_;
   std::uint32_t table_;
   std::map<std::uint8_t, Entry> entries_;
-  int status_ = 0;
 };
 
 }  // namespace vorka::tps

@@ -115,8 +115,21 @@ int TpsFile::fail(int code) {
   return code;
 }
 
-int TpsFile::corrupt(int status) {
-  status_ = status;
+int TpsFile::corruptionStatus() const {
+  return pager_ ? pager_->corruptionStatus() : 0;
+}
+
+// Every code an operation returns passes here. A corruption recorded in the open file (by the
+// pager, the tree or the table layer, see Pager::corrupt) becomes 90 with its status as the
+// error text, and every change since the last commit is dropped; so is a 90 that the table layer
+// returns without a status (a change refused before anything was stored). Other codes are
+// reported as they are.
+int TpsFile::result(int code) {
+  if (code == kOk) return kOk;
+  if (code != kFileSystemError || !pager_) return fail(code);
+  dropChanges();
+  const int status = pager_->corruptionStatus();
+  if (status == 0) return fail(code);
   errorCode_ = kFileSystemError;
   errorText_ = std::to_string(status);
   errorFile_ = resolved_.displayName;
@@ -125,12 +138,9 @@ int TpsFile::corrupt(int status) {
   return kFileSystemError;
 }
 
-int TpsFile::pagerResult(int code) {
-  if (code == kOk) return kOk;
-  if (code == kFileSystemError && pager_ && pager_->corruptionStatus() != 0) {
-    return corrupt(pager_->corruptionStatus());
-  }
-  return fail(code);
+// A corruption that the file object itself finds in a record it reads.
+int TpsFile::corrupt(int status) {
+  return result(pager_->corrupt(status));
 }
 
 int TpsFile::openFile(platform::Disposition disposition, std::uint8_t accessMode) {
@@ -154,23 +164,22 @@ int TpsFile::openFile(platform::Disposition disposition, std::uint8_t accessMode
   pager_ = std::make_unique<Pager>(*file_, writeAccess, lockingFor(lockMode_));
   store_ = std::make_unique<PagerRecords>(*pager_);
   statistics_ = std::make_unique<TableStatistics>(*store_, 0);
-  return pagerResult(pager_->open());
+  return result(pager_->open());
 }
 
 int TpsFile::open(std::uint8_t accessMode) {
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   if (isOpen()) return fail(kFileAlreadyOpen);
   int code = openFile(platform::Disposition::kOpenExisting, accessMode);
   if (code == kOk && (pager_->isNew() || !pager_->hasTree())) code = fail(kFileNotFound);
   if (code == kOk) {
-    code = pagerResult(pager_->beginAccess());
+    code = result(pager_->beginAccess());
     if (code == kOk) code = openTable();
     pager_->endAccess();
   }
   if (code != kOk) {
     // A failed OPEN leaves the object closed; the corruption it found is reported, not kept.
     release();
-    status_ = 0;
     return code;
   }
   writeAccess_ = (accessMode & 0x03) != kAccessRead;
@@ -185,7 +194,7 @@ int TpsFile::readStoredDefinition(std::size_t blocks, bool untilMissing, Bytes* 
   stream->clear();
   for (std::size_t b = 0; b < kMaxDefinitionBlocks && (untilMissing || b < blocks); ++b) {
     std::optional<Record> block;
-    if (int code = pagerResult(pager_->find(definitionKey(table_, static_cast<std::uint16_t>(b)), &block));
+    if (int code = result(pager_->find(definitionKey(table_, static_cast<std::uint16_t>(b)), &block));
         code != kOk) {
       return code;
     }
@@ -206,7 +215,7 @@ int TpsFile::readStoredDefinition(std::size_t blocks, bool untilMissing, Bytes* 
 
 int TpsFile::openTable() {
   std::optional<Record> name;
-  if (int code = pagerResult(pager_->find(tableNameKey(resolved_.table), &name)); code != kOk) return code;
+  if (int code = result(pager_->find(tableNameKey(resolved_.table), &name)); code != kOk) return code;
   if (!name) return fail(kFileNotFound);
   if (name->data().size() < 4) return corrupt(kBadTableNameRecord);
   table_ = getBig32(name->data().first(4));
@@ -227,7 +236,7 @@ int TpsFile::openTable() {
   }
 
   std::optional<Record> collation;
-  if (int code = pagerResult(pager_->find(collationKey(table_), &collation)); code != kOk) return code;
+  if (int code = result(pager_->find(collationKey(table_), &collation)); code != kOk) return code;
   if (collation) {
     if (!decodeCollation(collation->data(), &collation_)) return corrupt(kBadCollationRecord);
     declaration_.oem = collation_.oem;
@@ -240,17 +249,15 @@ int TpsFile::openTable() {
 
 int TpsFile::close() {
   if (!isOpen()) return fail(kFileNotOpen);
-  if (status_ != 0) {
+  if (corruptionStatus() != 0) {
     // After a corruption nothing of the abandoned batch is written.
     pager_->dropChanges();
     release();
-    status_ = 0;
     return succeed();
   }
   int code = commitNow();
-  if (code == kOk) code = pagerResult(pager_->cut());
+  if (code == kOk) code = result(pager_->cut());
   release();
-  status_ = 0;
   return code != kOk ? code : succeed();
 }
 
@@ -258,24 +265,23 @@ int TpsFile::abandon() {
   if (!isOpen()) return fail(kFileNotOpen);
   dropChanges();
   release();
-  status_ = 0;
   return succeed();
 }
 
 int TpsFile::set() {
   if (!isOpen()) return fail(kFileNotOpen);
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   position_ = tablePrefix(table_, kDataKind);
   return commitPolicy(succeed());
 }
 
 int TpsFile::next() {
   if (!isOpen()) return fail(kFileNotOpen);
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   if (!position_) return commitPolicy(fail(kRecordNotAvailable));
-  int code = pagerResult(pager_->beginAccess());
+  int code = result(pager_->beginAccess());
   std::optional<Record> record;
-  if (code == kOk) code = pagerResult(pager_->nextAfter(*position_, &record));
+  if (code == kOk) code = result(pager_->nextAfter(*position_, &record));
   pager_->endAccess();
   if (code != kOk) return code;
   if (!record || !hasPrefix(record->key(), tablePrefix(table_, kDataKind))) {
@@ -294,8 +300,8 @@ int TpsFile::next() {
 int TpsFile::records(std::uint32_t* count) {
   *count = 0;
   if (!isOpen()) return fail(kFileNotOpen);
-  if (status_ != 0) return corrupt(status_);
-  int code = pagerResult(pager_->beginAccess());
+  if (corruptionStatus() != 0) return result(kFileSystemError);
+  int code = result(pager_->beginAccess());
   if (code == kOk) {
     // In write state the count includes the additions not yet committed.
     Statistics* statistics = nullptr;
@@ -303,7 +309,7 @@ int TpsFile::records(std::uint32_t* count) {
     if (rc == kOk) {
       *count = statistics->count;
     } else if (rc != kAccessDenied) {
-      code = tableResult(rc);
+      code = result(rc);
     }
     if (!pager_->inWriteState()) statistics_->forget();
   }
@@ -313,14 +319,14 @@ int TpsFile::records(std::uint32_t* count) {
 
 int TpsFile::stream() {
   if (!isOpen()) return fail(kFileNotOpen);
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   streaming_ = true;
   return commitPolicy(succeed());
 }
 
 int TpsFile::flush() {
   if (!isOpen()) return fail(kFileNotOpen);
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   streaming_ = false;
   commitOnce_ = false;
   operations_ = 0;
@@ -329,18 +335,11 @@ int TpsFile::flush() {
 }
 
 int TpsFile::recreateTable() {
-  int code = pagerResult(pager_->beginAccess());
-  if (code == kOk) code = pagerResult(pager_->enterWriteState());
+  int code = result(pager_->beginAccess());
+  if (code == kOk) code = result(pager_->enterWriteState());
   if (code == kOk) {
-    int status = 0;
     std::uint32_t table = 0;
-    code = createTable(*store_, resolved_.table, declaration_, &table, &status);
-    if (code != kOk && status != 0) {
-      pager_->dropChanges();
-      code = corrupt(status);
-    } else {
-      code = tableResult(code);
-    }
+    code = result(createTable(*store_, resolved_.table, declaration_, &table));
     table_ = table;
   }
   pager_->endAccess();
@@ -352,22 +351,21 @@ int TpsFile::recreateTable() {
 }
 
 int TpsFile::create() {
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   if (!declaration_.createAttribute) return fail(kNoCreateAttribute);
   if (isOpen()) return fail(kFileAlreadyOpen);
   // The file is opened denying write to others, like every open of this system.
   int code = openFile(platform::Disposition::kOpenOrCreate, kSystemAccessMode);
   if (code == kOk) code = recreateTable();
   if (code == kOk) code = commitNow();
-  if (code == kOk) code = pagerResult(pager_->cut());
+  if (code == kOk) code = result(pager_->cut());
   if (pager_) pager_->dropChanges();  // nothing is left pending after a failure
   release();
-  status_ = 0;
   return code != kOk ? code : succeed();
 }
 
 int TpsFile::createForRewrite() {
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   if (!declaration_.createAttribute) return fail(kNoCreateAttribute);
   if (isOpen()) return fail(kFileAlreadyOpen);
   int code = openFile(platform::Disposition::kOpenOrCreate, kSystemAccessMode);
@@ -375,7 +373,6 @@ int TpsFile::createForRewrite() {
   if (code != kOk) {
     if (pager_) pager_->dropChanges();
     release();
-    status_ = 0;
     return code;
   }
   writeAccess_ = true;
@@ -389,9 +386,9 @@ int TpsFile::createForRewrite() {
 
 int TpsFile::add() {
   if (!isOpen()) return fail(kFileNotOpen);
-  if (status_ != 0) return corrupt(status_);
+  if (corruptionStatus() != 0) return result(kFileSystemError);
   if (!writeAccess_) return fail(kAccessDenied);
-  int code = pagerResult(pager_->beginAccess());
+  int code = result(pager_->beginAccess());
   if (code == kOk) code = addRecord();
   pager_->endAccess();
   return commitPolicy(code);
@@ -399,11 +396,11 @@ int TpsFile::add() {
 
 int TpsFile::addRecord() {
   // Write state first: in shared mode it brings the header and pages of other processes' commits.
-  if (int code = pagerResult(pager_->enterWriteState()); code != kOk) return code;
+  if (int code = result(pager_->enterWriteState()); code != kOk) return code;
   std::uint32_t number = 0;
-  if (int code = pagerResult(pager_->issueNumber(&number)); code != kOk) return code;
+  if (int code = result(pager_->issueNumber(&number)); code != kOk) return code;
   const KeyedTable keyed{*store_, *statistics_, table_, declaration_, collation_};
-  if (int code = addKeyEntries(keyed, buffer_, number); code != kOk) return tableResult(code);
+  if (int code = addKeyEntries(keyed, buffer_, number); code != kOk) return result(code);
   // The data record is built in place (key, then the buffer) and handed over without a copy.
   std::uint8_t key[kDataKeyLength];
   putBig32(key, table_);
@@ -414,39 +411,22 @@ int TpsFile::addRecord() {
   data.bytes.assign(std::begin(key), std::end(key));
   data.bytes.insert(data.bytes.end(), buffer_.begin(), buffer_.end());
   data.keyLength = kDataKeyLength;
-  if (int code = pagerResult(pager_->insertRecord(std::move(data))); code != kOk) return code;
+  if (int code = result(pager_->insertRecord(std::move(data))); code != kOk) return code;
   Statistics* statistics = nullptr;
   if (int code = statistics_->get(kStatisticsOfData, &statistics); code != kOk) {
     if (code == kAccessDenied) {
       // The table lost its statistics (removed by another process): take the addition back.
-      code = pagerResult(pager_->removeRecord(key, nullptr));
-      if (code == kOk) code = tableResult(removeKeyEntries(keyed, buffer_, number));
+      code = result(pager_->removeRecord(key, nullptr));
+      if (code == kOk) code = result(removeKeyEntries(keyed, buffer_, number));
       if (code == kOk) code = fail(kAccessDenied);
       return code;
     }
-    return tableResult(code);
+    return result(code);
   }
   statistics->count += 1;
   statistics_->touch(kStatisticsOfData);
   currentRecord_ = number;
   return succeed();
-}
-
-int TpsFile::tableResult(int code) {
-  if (code == kOk) return kOk;
-  if (code == kFileSystemError) {
-    if (pager_->corruptionStatus() != 0) {
-      statistics_->forget();
-      return corrupt(pager_->corruptionStatus());
-    }
-    if (statistics_->status() != 0) {
-      const int status = statistics_->status();
-      dropChanges();
-      return corrupt(status);
-    }
-    dropChanges();
-  }
-  return fail(code);
 }
 
 void TpsFile::dropChanges() {
@@ -457,15 +437,15 @@ void TpsFile::dropChanges() {
 int TpsFile::commitNow() {
   if (!pager_->inWriteState() && !statistics_->pending()) return kOk;
   if (int code = statistics_->flush(); code != kOk) {
-    const int result = tableResult(code);
+    const int reported = result(code);
     dropChanges();
-    return result;
+    return reported;
   }
   const int code = pager_->commit();
   commitFailedLate_ = code != kOk && pager_->commitFailedLate();
   statistics_->forget();
   operations_ = 0;
-  if (code != kOk) return pagerResult(code);
+  if (code != kOk) return result(code);
   if (newDirectoryEntry_) {
     const std::size_t slash = resolved_.path.find_last_of('/');
     const std::string directory =
@@ -477,7 +457,7 @@ int TpsFile::commitNow() {
 }
 
 int TpsFile::commitPolicy(int code) {
-  if (!isOpen() || status_ != 0) return code;
+  if (!isOpen() || corruptionStatus() != 0) return code;
   ++operations_;
   if (streaming_ &&
       (commitOnce_ || (pager_->dirtyPageCount() < kCommitPages && operations_ < kCommitOperations))) {

@@ -180,13 +180,13 @@ class TpsFile {
   [[nodiscard]] const std::string& errorFile() const { return errorFile_; }
   // "Possible data corruption in file " + name for a corruption, otherwise empty.
   [[nodiscard]] const std::string& fileErrorText() const { return fileErrorText_; }
-  // The remembered corruption status (0 for none).
-  [[nodiscard]] int corruptionStatus() const { return status_; }
+  // The remembered corruption status of the open file (0 for none, and when closed).
+  [[nodiscard]] int corruptionStatus() const;
 
  private:
   [[nodiscard]] int fail(int code);
+  [[nodiscard]] int result(int code);
   [[nodiscard]] int corrupt(int status);
-  [[nodiscard]] int pagerResult(int code);
   [[nodiscard]] int succeed();
   [[nodiscard]] int openTable();
   [[nodiscard]] int openFile(platform::Disposition disposition, std::uint8_t accessMode);
@@ -194,7 +194,6 @@ class TpsFile {
   [[nodiscard]] int addRecord();
   [[nodiscard]] int commitPolicy(int code);
   [[nodiscard]] int commitNow();
-  [[nodiscard]] int tableResult(int code);
   void dropChanges();
   [[nodiscard]] int readStoredDefinition(std::size_t blocks, bool untilMissing, Bytes* stream);
   void release();
@@ -224,7 +223,6 @@ class TpsFile {
   std::uint32_t table_ = 0;
   std::optional<Bytes> position_;  // key of the record NEXT returned last, or the SET start
   std::uint32_t currentRecord_ = 0;
-  int status_ = 0;
 
   int errorCode_ = 0;
   std::string errorText_;

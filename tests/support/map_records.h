@@ -34,6 +34,10 @@ class MapRecords final : public RecordStore {
     records.erase(it);
     return kOk;
   }
+  int corrupt(int found) override {
+    if (status == 0) status = found;
+    return kFileSystemError;
+  }
   int removeTable(std::uint32_t table) override {
     std::erase_if(records, [&](const auto& entry) {
       return entry.first.size() >= 4 && entry.first[0] != 0xFE && entry.first[0] != 0xFF &&
@@ -49,6 +53,7 @@ class MapRecords final : public RecordStore {
   std::map<Bytes, Record, KeyLess> records;
   std::uint32_t lastNumber = 0;
   int inserts = 0;
+  int status = 0;  // the first corruption recorded
 };
 
 }  // namespace vorka::tps::testing

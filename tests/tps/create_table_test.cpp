@@ -22,8 +22,7 @@ std::vector<Bytes> keys(const testing::MapRecords& store) {
 TEST(CreateTableTest, WritesTheBookkeepingRecordsOfANewTable) {
   testing::MapRecords store;
   std::uint32_t table = 0;
-  int status = 0;
-  ASSERT_EQ(createTable(store, "UNNAMED", fontDeclaration(), &table, &status), kOk);
+  ASSERT_EQ(createTable(store, "UNNAMED", fontDeclaration(), &table), kOk);
   EXPECT_EQ(table, 1u);
   EXPECT_EQ(keys(store), (std::vector<Bytes>{statisticsKey(1, 0), statisticsKey(1, kStatisticsOfData),
                                              definitionKey(1, 0), collationKey(1), tableNameKey("UNNAMED")}));
@@ -35,14 +34,13 @@ TEST(CreateTableTest, WritesTheBookkeepingRecordsOfANewTable) {
 TEST(CreateTableTest, CreatingAgainRemovesTheOldTableOnlyAndTakesAHigherNumber) {
   testing::MapRecords store;
   std::uint32_t table = 0;
-  int status = 0;
-  ASSERT_EQ(createTable(store, "UNNAMED", messageDeclaration(), &table, &status), kOk);
-  ASSERT_EQ(createTable(store, "OTHER", setupDeclaration(), &table, &status), kOk);
+  ASSERT_EQ(createTable(store, "UNNAMED", messageDeclaration(), &table), kOk);
+  ASSERT_EQ(createTable(store, "OTHER", setupDeclaration(), &table), kOk);
   for (std::uint32_t r = 3; r < 13; ++r) {
     ASSERT_EQ(store.insertRecord(makeRecord(dataKey(1, r), Bytes(286, ' '))), kOk);
     store.lastNumber = r;
   }
-  ASSERT_EQ(createTable(store, "UNNAMED", messageDeclaration(), &table, &status), kOk);
+  ASSERT_EQ(createTable(store, "UNNAMED", messageDeclaration(), &table), kOk);
   EXPECT_EQ(table, 13u);
   for (const Bytes& key : keys(store)) {
     if (key[0] != kTableNameKind) {

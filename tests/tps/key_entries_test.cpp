@@ -49,8 +49,7 @@ class KeyEntriesTest : public ::testing::Test {
  protected:
   void create(const Declaration& d) {
     declaration = d;
-    int status = 0;
-    ASSERT_EQ(createTable(store, "UNNAMED", declaration, &table, &status), kOk);
+    ASSERT_EQ(createTable(store, "UNNAMED", declaration, &table), kOk);
     statistics.setTable(table);
   }
   KeyedTable keyed() { return {store, statistics, table, declaration, collation}; }

@@ -315,6 +315,8 @@ TEST_F(TpsFileTest, MalformedBookkeepingIsCorruption) {
       {"short collation", makeRecord(collationKey(1), Bytes(1152, 0)), kBadCollationRecord},
       {"short data record", makeRecord(dataKey(1, 2), Bytes(285, ' ')), kBadDataRecord},
       {"long data key", makeRecord(Bytes{0, 0, 0, 1, 0xF3, 0, 0, 0, 2, 0}, Bytes(286, ' ')), kBadDataRecord},
+      {"short data statistics", makeRecord(statisticsKey(1, kStatisticsOfData), Bytes(7, 0)),
+       kBadStatisticsRecord},
   };
   for (const Case& c : cases) {
     std::vector<Record> records = testing::tableRecords(messageDeclaration(), {});
@@ -327,12 +329,27 @@ TEST_F(TpsFileTest, MalformedBookkeepingIsCorruption) {
                               asText(testing::buildFile(records, {.lastNumber = 2}).bytes));
     TpsFile file(fs, dir.file("VORKA.TPS"), messageDeclaration());
     int code = file.open();
+    std::uint32_t count = 0;
+    if (code == kOk) code = file.records(&count);
     if (code == kOk) {
       ASSERT_EQ(file.set(), kOk);
       code = file.next();
     }
     EXPECT_EQ(code, kFileSystemError) << c.what;
     EXPECT_EQ(file.errorText(), std::to_string(c.status)) << c.what;
+    if (file.isOpen()) {
+      EXPECT_EQ(file.corruptionStatus(), c.status) << c.what << ": the first corruption is the one kept";
+      EXPECT_EQ(file.add(), kFileSystemError) << c.what;
+      EXPECT_EQ(file.errorText(), std::to_string(c.status)) << c.what;
+      EXPECT_EQ(file.close(), kOk) << c.what;
+    }
+    // CREATE over the damaged file: the old table's name record is read first.
+    if (c.status == kBadTableNameRecord) {
+      const std::string before = vorka::testing::readFile(dir.file("VORKA.TPS"));
+      EXPECT_EQ(file.create(), kFileSystemError);
+      EXPECT_EQ(file.errorText(), std::to_string(kBadTableNameRecord));
+      EXPECT_EQ(vorka::testing::readFile(dir.file("VORKA.TPS")), before) << "nothing was written";
+    }
   }
 }
 
