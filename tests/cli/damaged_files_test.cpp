@@ -150,14 +150,13 @@ TEST(DamagedFiles, DumpCheckAndListFailNormallyAndSayWhy) {
   for (const DamagedFile& file : damagedFiles()) {
     vorka::testing::TempDir dir;
     vorka::testing::writeFile(dir.file("VORKA.TPS"), std::string(file.bytes.begin(), file.bytes.end()));
-    for (const char* command : {"dump VORKA.TPS", "check VORKA.TPS", "list"}) {
-      const CliRun run = runIn(dir, command);
+    for (const std::string command : {"dump", "check", "list"}) {
+      const CliRun run = runIn(dir, command == "list" ? command : command + " VORKA.TPS");
       const std::string what = std::string(file.what) + ": " + command;
       ASSERT_EQ(run.signal, 0) << what << "\n" << run.err;
       EXPECT_FALSE(sanitizerReport(run.err)) << what << "\n" << run.err;
-      const std::string_view name = std::string_view(command).substr(0, 4);
-      if ((name == "dump" && file.dumps) || (name == "list" && file.lists) ||
-          (name == "chec" && file.sound)) {
+      if ((command == "dump" && file.dumps) || (command == "list" && file.lists) ||
+          (command == "check" && file.sound)) {
         EXPECT_EQ(run.exit, 0) << what << "\n" << run.err;
         continue;
       }
@@ -165,7 +164,7 @@ TEST(DamagedFiles, DumpCheckAndListFailNormallyAndSayWhy) {
       EXPECT_GE(run.exit, 1) << what;
       EXPECT_LE(run.exit, 125) << what << "\n" << run.err;
       // check lists the violations it found on its output; the others explain on standard error.
-      const std::string& explanation = name == "chec" && run.err.empty() ? run.out : run.err;
+      const std::string& explanation = command == "check" && run.err.empty() ? run.out : run.err;
       EXPECT_NE(explanation, "") << what;
     }
   }
