@@ -492,11 +492,16 @@ class Checker {
       if (parseDefinition(stream, &declaration) != kOk) {
         report(what + ": the definition stream does not parse");
         definitionSound = false;
-      } else if (const int rc = checkDeclaration(declaration); rc != kOk) {
-        report(what + ": the stored declaration is refused with code " + std::to_string(rc));
-        definitionSound = false;
-      } else if (serialiseDefinition(declaration) != stream) {
-        report(what + ": the definition stream holds bytes after its last key");
+      } else {
+        // Every fault of the stored declaration is reported; one that the reader refuses leaves
+        // the table's data unchecked against it.
+        for (const DeclarationFault& fault : declarationFaults(declaration)) {
+          report(what + ": definition: " + fault.text);
+          if (fault.code != kOk) definitionSound = false;
+        }
+        if (serialiseDefinition(declaration) != stream) {
+          report(what + ": the definition stream holds bytes after its last key");
+        }
       }
     }
     // Collation.

@@ -98,20 +98,57 @@ bool isDecimalType(FieldType type) {
   return type == FieldType::kDecimal || type == FieldType::kPdecimal;
 }
 
-int checkDeclaration(const Declaration& declaration) {
+std::vector<DeclarationFault> declarationFaults(const Declaration& declaration) {
+  std::vector<DeclarationFault> faults;
+  auto fault = [&](int code, std::string text) { faults.push_back({code, std::move(text)}); };
   if (declaration.recordLength < 1 || declaration.recordLength > kMaxDeclaredRecordLength) {
-    return kInvalidRecordDeclaration;
+    fault(kInvalidRecordDeclaration,
+          "record length " + std::to_string(declaration.recordLength) + " is outside 1 to 15000");
   }
-  if (declaration.keys.size() > kMaxKeys) return kInvalidRecordDeclaration;
-  for (const Field& field : declaration.fields) {
-    if (!knownType(field.type) && field.overlay == 0) return kUnsupportedDataType;
-    if (std::uint64_t{field.offset} + field.size > declaration.recordLength) return kInvalidRecordDeclaration;
+  if (declaration.keys.size() > kMaxKeys) {
+    fault(kInvalidRecordDeclaration, std::to_string(declaration.keys.size()) + " keys, more than 240");
   }
-  for (const Key& key : declaration.keys) {
-    for (const KeyComponent& component : key.components) {
-      if (component.field >= declaration.fields.size()) return kInvalidRecordDeclaration;
-      if (declaration.fields[component.field].elementCount >= 2) return kInvalidFieldTypeDescriptor;
+  auto fieldName = [&](std::size_t i) {
+    return "field " + std::to_string(i) + " (\"" + declaration.fields[i].name + "\")";
+  };
+  for (std::size_t i = 0; i < declaration.fields.size(); ++i) {
+    const Field& field = declaration.fields[i];
+    if (field.index != i) {
+      fault(0, fieldName(i) + " has index " + std::to_string(field.index) + ", not its position " +
+                   std::to_string(i));
     }
+    if (field.elementCount == 0) fault(0, fieldName(i) + " has element count 0");
+    if (field.overlay > 1) fault(0, fieldName(i) + " has overlay flag " + std::to_string(field.overlay));
+    if (!knownType(field.type) && field.overlay == 0) {
+      fault(kUnsupportedDataType,
+            fieldName(i) + " has type code " + std::to_string(static_cast<unsigned>(field.type)));
+    }
+    if (std::uint64_t{field.offset} + field.size > declaration.recordLength) {
+      fault(kInvalidRecordDeclaration,
+            fieldName(i) + " ends at byte " + std::to_string(std::uint64_t{field.offset} + field.size) +
+                ", past the record length " + std::to_string(declaration.recordLength));
+    }
+  }
+  for (std::size_t k = 0; k < declaration.keys.size(); ++k) {
+    const Key& key = declaration.keys[k];
+    for (std::size_t c = 0; c < key.components.size(); ++c) {
+      const std::string component =
+          "key " + std::to_string(k) + " (\"" + key.label + "\") component " + std::to_string(c);
+      const std::uint32_t field = key.components[c].field;
+      if (field >= declaration.fields.size()) {
+        fault(kInvalidRecordDeclaration,
+              component + " names field " + std::to_string(field) + ", which does not exist");
+      } else if (declaration.fields[field].elementCount >= 2) {
+        fault(kInvalidFieldTypeDescriptor, component + " names " + fieldName(field) + ", an array");
+      }
+    }
+  }
+  return faults;
+}
+
+int checkDeclaration(const Declaration& declaration) {
+  for (const DeclarationFault& fault : declarationFaults(declaration)) {
+    if (fault.code != kOk) return fault.code;
   }
   return kOk;
 }

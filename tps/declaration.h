@@ -98,6 +98,17 @@ inline constexpr std::size_t kMaxKeys = 240;
 // stream does not carry it), so that check always passes here.
 [[nodiscard]] int checkDeclaration(const Declaration& declaration);
 
+// One fault of a declaration against the limits of its data model, in words ("field 1
+// (\"FF:STARTCOL\") has index 2049, not its position 1"), with the code with which
+// checkDeclaration refuses it, or 0 for a fault that a reader reads past: a field index that is
+// not the field's position, an element count of 0, an overlay flag other than 0 and 1.
+struct DeclarationFault {
+  int code = 0;
+  std::string text;
+};
+// Every fault of `declaration`, the refusals in the order in which checkDeclaration meets them.
+[[nodiscard]] std::vector<DeclarationFault> declarationFaults(const Declaration& declaration);
+
 // The definition stream of `declaration`: 16-bit values low byte first (the low 16 bits of a
 // wider value), texts as described at OptionalText. When `flagOffsets` is given, it receives the
 // stream offset of every key's flags byte, in key order.

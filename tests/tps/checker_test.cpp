@@ -281,6 +281,24 @@ TEST(CheckerTest, ReportsEachBrokenInvariant) {
          return build(setupDeclaration(), {}, {}, t).bytes;
        },
        "no definition record"},
+      {"stored field index not the field's position",
+       [&] {
+         Declaration damaged = fontDeclaration();
+         damaged.fields[1].index = 133;
+         TableOptions t;
+         t.definition = serialiseDefinition(damaged);
+         return build(fontDeclaration(), letters("ab"), {}, t).bytes;
+       },
+       "definition: field 1 (\"FF:STARTCOL\") has index 133, not its position 1"},
+      {"stored key component naming a missing field",
+       [&] {
+         Declaration damaged = fontDeclaration();
+         damaged.keys[0].components[0].field = 9;
+         TableOptions t;
+         t.definition = serialiseDefinition(damaged);
+         return build(fontDeclaration(), letters("ab"), {}, t).bytes;
+       },
+       "definition: key 0 (\"FF:LETTERKEY\") component 0 names field 9, which does not exist"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> violations = check(c.make());

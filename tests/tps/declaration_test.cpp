@@ -1,5 +1,6 @@
 #include "tps/declaration.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -170,38 +171,70 @@ TEST(DefinitionStream, MatchIgnoresOnlyBit4OfKeyFlags) {
   EXPECT_FALSE(definitionMatches(messageDeclaration(), shortStored));
 }
 
+// Each limit of a declaration: the code with which the reader refuses it (0: it reads past it),
+// and the fault as the checker reports it (none for a sound declaration).
 TEST(DeclarationChecks, LimitsAndTypes) {
   for (const Declaration* d : {&setupDeclaration(), &messageDeclaration(), &fontDeclaration()}) {
     EXPECT_EQ(checkDeclaration(*d), kOk);
+    EXPECT_THAT(declarationFaults(*d), ::testing::IsEmpty());
   }
   struct Case {
     const char* what;
     void (*change)(Declaration&);
     int code;
+    const char* fault;
   } cases[] = {
-      {"record length 15000", [](Declaration& d) { d.recordLength = 15000; }, kOk},
-      {"record length 15001", [](Declaration& d) { d.recordLength = 15001; }, kInvalidRecordDeclaration},
-      {"record length 0", [](Declaration& d) { d.recordLength = 0; }, kInvalidRecordDeclaration},
-      {"240 keys", [](Declaration& d) { d.keys.resize(240); }, kOk},
-      {"241 keys", [](Declaration& d) { d.keys.resize(241); }, kInvalidRecordDeclaration},
-      {"type 12", [](Declaration& d) { d.fields[1].type = FieldType{12}; }, kUnsupportedDataType},
+      {"record length 15000", [](Declaration& d) { d.recordLength = 15000; }, kOk, nullptr},
+      {"record length 15001", [](Declaration& d) { d.recordLength = 15001; }, kInvalidRecordDeclaration,
+       "record length 15001 is outside 1 to 15000"},
+      {"record length 0", [](Declaration& d) { d.recordLength = 0; }, kInvalidRecordDeclaration,
+       "record length 0 is outside"},
+      {"240 keys", [](Declaration& d) { d.keys.resize(240); }, kOk, nullptr},
+      {"241 keys", [](Declaration& d) { d.keys.resize(241); }, kInvalidRecordDeclaration,
+       "241 keys, more than 240"},
+      {"type 12", [](Declaration& d) { d.fields[1].type = FieldType{12}; }, kUnsupportedDataType,
+       "field 1 (\"FF:STARTCOL\") has type code 12"},
       {"type 12 overlay",
        [](Declaration& d) {
          d.fields[1].type = FieldType{12};
          d.fields[1].overlay = 1;
        },
-       kOk},
-      {"type 21", [](Declaration& d) { d.fields[1].type = FieldType{21}; }, kUnsupportedDataType},
-      {"key on an array", [](Declaration& d) { d.fields[0].elementCount = 2; }, kInvalidFieldTypeDescriptor},
-      {"array not in a key", [](Declaration& d) { d.fields[3].elementCount = 5; }, kOk},
-      {"field past the record", [](Declaration& d) { d.fields[6].size = 6; }, kInvalidRecordDeclaration},
+       kOk, nullptr},
+      {"type 21", [](Declaration& d) { d.fields[1].type = FieldType{21}; }, kUnsupportedDataType,
+       "has type code 21"},
+      {"key on an array", [](Declaration& d) { d.fields[0].elementCount = 2; }, kInvalidFieldTypeDescriptor,
+       "key 0 (\"FF:LETTERKEY\") component 0 names field 0 (\"FF:LETTER\"), an array"},
+      {"array not in a key", [](Declaration& d) { d.fields[3].elementCount = 5; }, kOk, nullptr},
+      {"field past the record", [](Declaration& d) { d.fields[6].size = 6; }, kInvalidRecordDeclaration,
+       "field 6 (\"FF:ROW4\") ends at byte 24, past the record length 23"},
       {"component naming no field", [](Declaration& d) { d.keys[0].components[0].field = 7; },
-       kInvalidRecordDeclaration},
+       kInvalidRecordDeclaration, "component 0 names field 7, which does not exist"},
+      // A damaged byte of a stored field index: the reader still reads by position.
+      {"field index 2049", [](Declaration& d) { d.fields[1].index = 2049; }, kOk,
+       "field 1 (\"FF:STARTCOL\") has index 2049, not its position 1"},
+      {"field index 65280", [](Declaration& d) { d.fields[6].index = 65280; }, kOk,
+       "has index 65280, not its position 6"},
+      {"two fields swap indexes",
+       [](Declaration& d) {
+         d.fields[2].index = 3;
+         d.fields[3].index = 2;
+       },
+       kOk, "field 3 (\"FF:ROW1\") has index 2"},
+      {"element count 0", [](Declaration& d) { d.fields[4].elementCount = 0; }, kOk,
+       "field 4 (\"FF:ROW2\") has element count 0"},
+      {"overlay flag 2", [](Declaration& d) { d.fields[5].overlay = 2; }, kOk, "has overlay flag 2"},
   };
   for (const Case& c : cases) {
     Declaration d = fontDeclaration();
     c.change(d);
     EXPECT_EQ(checkDeclaration(d), c.code) << c.what;
+    std::vector<std::string> texts;
+    for (const DeclarationFault& fault : declarationFaults(d)) texts.push_back(fault.text);
+    if (c.fault) {
+      EXPECT_THAT(texts, ::testing::Contains(::testing::HasSubstr(c.fault))) << c.what;
+    } else {
+      EXPECT_THAT(texts, ::testing::IsEmpty()) << c.what;
+    }
   }
 }
 
