@@ -204,6 +204,10 @@ class Pager final : private TreePages {
   // the first (used when a table is created anew). 0 also when there is none.
   [[nodiscard]] int removeTable(std::uint32_t table);
 
+  // From this many changed pages on, a commit encodes them on a few threads and frees the ones
+  // the cache does not keep on another; below it, starting threads would cost more than they save.
+  static constexpr std::size_t kParallelCommitFrom = 64;
+
   // Pages changed since the last commit and waiting to be written (the 40-page policy).
   [[nodiscard]] std::size_t dirtyPageCount() const { return dirtyList_.size(); }
 

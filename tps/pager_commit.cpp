@@ -80,9 +80,7 @@ bool byOffset(const Piece& a, const Piece& b) {
   return a.offset < b.offset;
 }
 
-// Below this many pages a commit encodes and frees its pages on its own thread: starting threads
-// would cost more than they save.
-constexpr std::size_t kParallelEncodeFrom = 64;
+constexpr std::size_t kParallelEncodeFrom = Pager::kParallelCommitFrom;
 constexpr unsigned kMaxEncodeWorkers = 4;
 
 // Encodes pages[k] into (*images)[k], with its status in (*statuses)[k], for every k below
@@ -114,7 +112,7 @@ void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<Enco
   auto encodeRange = [&pages, images, statuses](std::size_t from, std::size_t to, EncodeBuffers* own) {
     for (std::size_t k = from; k < to; ++k) (*statuses)[k] = encodePage(*pages[k], &(*images)[k], own);
   };
-  std::vector<std::thread> workers;
+  std::vector<std::jthread> workers;  // each joined when the list goes
   workers.reserve(parts);
   std::size_t from = 0;
   // Parts 1.. go to workers, part 0 and any part whose worker did not start to this thread.
@@ -139,7 +137,6 @@ void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<Enco
     leftOver.push_back(range);
   }
   for (const Part& range : leftOver) encodeRange(range.from, range.to, range.buffers);
-  for (std::thread& worker : workers) worker.join();
 }
 
 // Lets go of pages on a thread of its own, which is joined when the object goes: a large commit
@@ -147,24 +144,17 @@ void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<Enco
 // no thread can be started they are let go of at once, on the calling thread.
 class PageRelease {
  public:
-  PageRelease() = default;
-  PageRelease(const PageRelease&) = delete;
-  PageRelease& operator=(const PageRelease&) = delete;
-  ~PageRelease() {
-    if (thread_.joinable()) thread_.join();
-  }
-
   template <typename Held>
   void start(Held&& held) {
     try {
-      thread_ = std::thread([pages = std::forward<Held>(held)]() mutable { Held().swap(pages); });
+      thread_ = std::jthread([pages = std::forward<Held>(held)]() mutable { Held().swap(pages); });
     } catch (const std::system_error&) {
       // The pages went with the thread's callable, which is gone: they are freed already.
     }
   }
 
  private:
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace

@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
   // ten milliseconds of files to parse). It is read on a thread of its own while Qt connects to
   // the display, which needs no fonts, and is complete before the first font is asked for, so
   // Qt's font database finds it loaded instead of loading it a second time.
-  std::thread fontConfiguration;
+  std::jthread fontConfiguration;  // joined below, or on the way out if Qt throws first
   try {
-    fontConfiguration = std::thread([] { FcInit(); });
+    fontConfiguration = std::jthread([] { FcInit(); });
   } catch (const std::system_error&) {
     // No thread to be had: Qt reads the configuration itself when the first font is asked for.
   }

@@ -93,7 +93,7 @@ std::vector<Scenario> scenarios() {
     for (const Record& r : range(1201, 1900, 150)) {
       if (const int rc = p.insertRecord(r)) return rc;
     }
-    EXPECT_GE(p.dirtyPageCount(), 64u) << "enough pages for the commit's threads";
+    EXPECT_GE(p.dirtyPageCount(), Pager::kParallelCommitFrom) << "enough pages for the commit's threads";
     return 0;
   };
   return list;

@@ -3,6 +3,12 @@
 // writer as it stood before its write path was made faster. A faster writer must put exactly
 // the same pages, log and headers on disk, in the same order, with the same forces; the split,
 // slot allocation and compression rules decide those bytes, so any change to them shows here.
+//
+// On a mismatch the test prints the save's calls in order (W offset +size, S force, T truncation,
+// D directory force) beside the fingerprints it got. Refreshing the fingerprints is for a change
+// that is meant to change what reaches the disk (a new split, allocation or compression rule):
+// run the test, check in the printed calls that each write, force and truncation is the one the
+// change intends, then copy the printed trace and file values, forces and writes into the case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +57,7 @@ class TracingFileSystem final : public platform::ForwardingFileSystem {
   [[nodiscard]] std::uint64_t trace() const { return trace_.value(); }
   [[nodiscard]] int forces() const { return forces_; }
   [[nodiscard]] int writes() const { return writes_; }
+  [[nodiscard]] const std::string& calls() const { return calls_; }
 
   int open(const std::string& path, const platform::OpenMode& mode,
            std::unique_ptr<platform::File>* file) override {
@@ -93,9 +100,14 @@ class TracingFileSystem final : public platform::ForwardingFileSystem {
     trace_.add(offset);
     trace_.add(size);
     if (kind == 'S' || kind == 'D') ++forces_;
+    calls_ += kind;
+    if (kind == 'W') calls_ += " " + std::to_string(offset) + " +" + std::to_string(size);
+    if (kind == 'T') calls_ += " " + std::to_string(offset);
+    calls_ += '\n';
   }
 
   Fingerprint trace_;
+  std::string calls_;
   int forces_ = 0;
   int writes_ = 0;
 };
@@ -112,6 +124,7 @@ struct Image {
   std::uint64_t file;   // the file it leaves
   int forces;
   int writes;
+  std::string calls = {};  // the calls in words, for the report of a mismatch
 };
 
 Image imageOf(platform::MemoryFileSystem& fs, const TracingFileSystem& traced, const std::string& path) {
@@ -119,7 +132,7 @@ Image imageOf(platform::MemoryFileSystem& fs, const TracingFileSystem& traced, c
   EXPECT_EQ(vorka::testing::readFile(fs, path, &content), kOk);
   Fingerprint file;
   file.add(content.data(), content.size());
-  return {traced.trace(), file.value(), traced.forces(), traced.writes()};
+  return {traced.trace(), file.value(), traced.forces(), traced.writes(), traced.calls()};
 }
 
 // One rewrite batch (createForRewrite, ADD per image, CLOSE) through the tracer.
@@ -131,8 +144,13 @@ Image rewrite(platform::MemoryFileSystem& fs, const std::string& name, const Dec
 }
 
 void expectImage(const Image& got, const Image& want) {
-  EXPECT_EQ(got.trace, want.trace) << std::hex << "trace 0x" << got.trace;
-  EXPECT_EQ(got.file, want.file) << std::hex << "file 0x" << got.file;
+  const bool same = got.trace == want.trace && got.file == want.file && got.forces == want.forces &&
+                    got.writes == want.writes;
+  EXPECT_TRUE(same) << std::hex << "got {0x" << got.trace << ", 0x" << got.file << std::dec << ", "
+                    << got.forces << ", " << got.writes << "} from these calls:\n"
+                    << got.calls;
+  EXPECT_EQ(got.trace, want.trace);
+  EXPECT_EQ(got.file, want.file);
   EXPECT_EQ(got.forces, want.forces);
   EXPECT_EQ(got.writes, want.writes);
 }
