@@ -23,6 +23,15 @@ std::ptrdiff_t lastAtOrBelow(const Page& page, ByteSpan key, bool strict) {
   return (it - records.begin()) - 1;
 }
 
+// The bytes of a key that name its table and its kind of record; the file's own records (the
+// table names, the transaction marker) have no such prefix and count as a kind of their own.
+constexpr std::size_t kKindPrefixSize = 5;
+
+bool sameKind(ByteSpan a, ByteSpan b) {
+  return a.size() >= kKindPrefixSize && b.size() >= kKindPrefixSize &&
+         std::equal(a.begin(), a.begin() + kKindPrefixSize, b.begin());
+}
+
 // Room for a descent's path: the tree of a file of any size the format allows rarely grows
 // deeper; a deeper one only costs a reallocation.
 constexpr std::size_t kPathReserve = 8;
@@ -244,16 +253,24 @@ int Tree::insert(Record&& record) {
   const std::vector<Record>& records = leaf->records;
   const std::size_t n = records.size();
   std::size_t at = 0;
+  // Appended: the addition continues an increasing run and is the greatest record of its kind
+  // (whatever follows it, in this leaf or the next, is of another table or kind).
+  bool appended = false;
   if (leaf == insertLeaf_ && insertedAt_ < n && compareKeys(records[insertedAt_].key(), key) < 0 &&
       (insertedAt_ + 1 == n || compareKeys(key, records[insertedAt_ + 1].key()) < 0)) {
     at = insertedAt_ + 1;
+    if (at < n) {
+      appended = !sameKind(key, records[at].key());
+    } else {
+      appended = !insertLeafEnd_ || !sameKind(key, *insertLeafEnd_);
+    }
   } else {
     at = static_cast<std::size_t>(lastAtOrBelow(*leaf, key, false) + 1);
     if (at > 0 && compareKeys(records[at - 1].key(), key) == 0) return pages_.consistency(kDuplicateKey);
   }
   leaf->sizeEstimate += recordCost(*leaf, record);
   leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
-  if (needsSplit(*leaf)) return splitLeaf(leaf, key);
+  if (needsSplit(*leaf)) return splitLeaf(leaf, key, appended ? at : 0);
   if (leaf == insertLeaf_) insertedAt_ = at;
   return kOk;
 }
@@ -263,13 +280,13 @@ int Tree::insert(Record&& record) {
 // range (up to insertLeafEnd_) is shared out among the leaf itself (unless it was the root,
 // which moves one level up) and the new leaves of the split: each one's range runs from its
 // first key to the next one's first key, the last one's to the old end.
-int Tree::splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key) {
+int Tree::splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key, std::size_t appendedAt) {
   std::optional<Bytes> end = std::move(insertLeafEnd_);
   const Bytes inserted(key.begin(), key.end());
   forgetInsertLeaf();
   std::vector<std::shared_ptr<Page>> created;
   splitPages_ = &created;
-  const int rc = splitIfNeeded(leaf->number);
+  const int rc = splitIfNeeded(leaf->number, appendedAt);
   splitPages_ = nullptr;
   if (rc != kOk) return rc;
   std::shared_ptr<Page> holder;
@@ -296,7 +313,7 @@ int Tree::splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key) {
   return kOk;
 }
 
-int Tree::insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level) {
+int Tree::insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level, bool appended) {
   Path path;
   if (const int rc = descendTo(key, level, &path)) return rc;
   if (path.back().page->level != level) return pages_.corrupt(kChildLevelMismatch);
@@ -310,10 +327,10 @@ int Tree::insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level) {
   page->records.insert(page->records.begin() + static_cast<std::ptrdiff_t>(at), std::move(separator));
   page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(at), child);
   // The page is changed already: only a page that has grown too large needs the split's lookup.
-  return needsSplit(*page) ? splitIfNeeded(page->number) : kOk;
+  return needsSplit(*page) ? splitIfNeeded(page->number, appended ? at : 0) : kOk;
 }
 
-int Tree::splitIfNeeded(PageNumber number) {
+int Tree::splitIfNeeded(PageNumber number, std::size_t appendedAt) {
   std::shared_ptr<Page> page;
   if (const int rc = writable(number, &page)) return rc;
   if (!needsSplit(*page)) return kOk;
@@ -337,7 +354,14 @@ int Tree::splitIfNeeded(PageNumber number) {
     target = q;
   }
   std::shared_ptr<Page> right = newPage(target->level);
-  const auto split = static_cast<std::ptrdiff_t>(recordsKeptBySplit(target->records.size()));
+  // At an appended record the records after it (another kind's, which an increasing run never
+  // reaches) move to the new page first, so that they do not travel along with the run; the page
+  // splits at the appended record itself only when it is still too large without them.
+  const std::size_t count = target->records.size();
+  const bool atAppended = appendedAt > 0 && appendedAt < count;
+  std::size_t kept = recordsKeptBySplit(count);
+  if (atAppended) kept = appendedAt + 1 < count ? appendedAt + 1 : appendedAt;
+  const auto split = static_cast<std::ptrdiff_t>(kept);
   // The new page is given the room its sibling had: in increasing order it grows like it.
   right->records.reserve(target->records.capacity());
   right->records.assign(std::make_move_iterator(target->records.begin() + split),
@@ -351,12 +375,14 @@ int Tree::splitIfNeeded(PageNumber number) {
   right->sizeEstimate = static_cast<std::uint32_t>(computeSizeEstimate(*right));
   // The key stays in place meanwhile: the separator's insertion changes only pages above.
   const ByteSpan rightKey = right->records.front().key();
-  if (const int rc = insertSeparator(rightKey, right->number, static_cast<std::uint8_t>(target->level + 1))) {
+  if (const int rc = insertSeparator(rightKey, right->number, static_cast<std::uint8_t>(target->level + 1),
+                                     atAppended)) {
     return rc;
   }
   // Both halves are changed (or new): they need another split only when still too large.
   if (needsSplit(*target)) {
-    if (const int rc = splitIfNeeded(target->number)) return rc;
+    if (const int rc = splitIfNeeded(target->number, atAppended && kept > appendedAt ? appendedAt : 0))
+      return rc;
   }
   return needsSplit(*right) ? splitIfNeeded(right->number) : kOk;
 }

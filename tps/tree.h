@@ -121,9 +121,17 @@ class Tree {
                              const std::function<int(const Record&)>& visit);
   [[nodiscard]] std::shared_ptr<Page> newPage(std::uint8_t level);
   [[nodiscard]] int writable(PageNumber number, std::shared_ptr<Page>* page);
-  [[nodiscard]] int insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level);
-  [[nodiscard]] int splitIfNeeded(PageNumber number);
-  [[nodiscard]] int splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key);
+  // `appended`: the separator is for the new page of a split at an appended record (below), and
+  // splits its page the same way when it makes it too large.
+  [[nodiscard]] int insertSeparator(ByteSpan key, PageNumber child, std::uint8_t level,
+                                    bool appended = false);
+  // Splits page `number` when it needs it. `appendedAt` (when above 0) is where the page took a
+  // record appended to an increasing run of its kind: the split moves the records after it (of
+  // another kind) to a new page, then, if the page is still too large, the appended record, so
+  // that the page keeps the run's records it held before, as full as the split condition allows,
+  // and the run goes on in the new page. Otherwise the middle record decides.
+  [[nodiscard]] int splitIfNeeded(PageNumber number, std::size_t appendedAt = 0);
+  [[nodiscard]] int splitLeaf(const std::shared_ptr<Page>& leaf, ByteSpan key, std::size_t appendedAt);
 
   TreePages& pages_;
   // The checked path of the last nextAfter, whose leaf answers the next one while it can.

@@ -84,13 +84,13 @@ std::vector<Scenario> scenarios() {
   // A change of enough pages that the commit encodes them on several threads and frees the ones
   // the cache does not keep on another while it forces: pages freed, pages moved into the log
   // and new pages written in place.
-  std::vector<Record> many = range(301, 1900, 150);
+  std::vector<Record> many = range(301, 2600, 150);
   list.push_back({"a change of many pages in a file", range(1, 1200, 150), nullptr, many});
   list.back().change = [](Pager& p) {
     for (std::uint32_t n = 1; n <= 300; ++n) {
       if (const int rc = p.removeRecord(dataKey(1, n), nullptr)) return rc;
     }
-    for (const Record& r : range(1201, 1900, 150)) {
+    for (const Record& r : range(1201, 2600, 150)) {
       if (const int rc = p.insertRecord(r)) return rc;
     }
     EXPECT_GE(p.dirtyPageCount(), Pager::kParallelCommitFrom) << "enough pages for the commit's threads";

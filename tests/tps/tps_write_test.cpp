@@ -188,7 +188,7 @@ TEST_F(TpsWriteTest, AbandonAfterAPolicyCommitDropsOnlyWhatCameSince) {
   ASSERT_EQ(file.create(), kOk);
   ASSERT_EQ(file.open(), kOk);
   ASSERT_EQ(file.stream(), kOk);
-  const std::vector<Bytes> images = messageImages(600);
+  const std::vector<Bytes> images = messageImages(2400);
   for (const Bytes& image : images) ASSERT_EQ(add(file, image), kOk);
   ASSERT_EQ(file.abandon(), kOk);
   const std::optional<std::vector<Bytes>> kept = readTable(fs, "VORKA", messageDeclaration());

@@ -1,6 +1,6 @@
 // The exact bytes of typical saves: every write (offset and bytes), force and truncation that a
 // save sends to the file, in order, and the file it leaves, against fingerprints taken from the
-// writer as it stood before its write path was made faster. A faster writer must put exactly
+// writer that fills the leaves of records added in key order. A faster writer must put exactly
 // the same pages, log and headers on disk, in the same order, with the same forces; the split,
 // slot allocation and compression rules decide those bytes, so any change to them shows here.
 //
@@ -162,8 +162,8 @@ TEST(WriteImageTest, NewMessageFilesOfTheBenchmarksRecords) {
   };
   const Case cases[] = {
       {1, {0x668ff8571d090d81, 0xa52fa2d80f3575ec, 6, 6}},
-      {2000, {0x04c388d0bbcaf689, 0x8058cb533f532858, 6, 7}},
-      {32767, {0x1db222b22954896a, 0x4650fdb8485dd247, 6, 23}},
+      {2000, {0xfb7adb66c4e88046, 0xd05ced54300d4e88, 6, 7}},
+      {32767, {0x1a7941cd42bccb8b, 0xf06ddaf8178d5f7e, 6, 21}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
@@ -178,7 +178,7 @@ TEST(WriteImageTest, MessageFileSavedOverAnOlderOne) {
   platform::MemoryFileSystem fs;
   ASSERT_EQ(testing::rewriteTable(fs, "VORKA.TPS", messageDeclaration(), testing::messageImages(3000)), kOk);
   expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), testing::variedMessageImages(2500)),
-              {0xb6533cbb95612650, 0x0c6cc83c88a790dc, 4, 8});
+              {0x00aa35a6d0312b25, 0xe6b2075fae4d72f3, 4, 8});
 }
 
 TEST(WriteImageTest, FontWithItsKeyEntriesInScrambledOrder) {
@@ -203,7 +203,7 @@ TEST(WriteImageTest, StreamedAdditionsCommittedEveryFortyPages) {
     }
     ASSERT_EQ(file.close(), kOk);
   }
-  expectImage(imageOf(fs, traced, "/VORKA.TPS"), {0x69d84be701c64c43, 0xc0bc8f1b2c07826e, 68, 144});
+  expectImage(imageOf(fs, traced, "/VORKA.TPS"), {0xc8e438e9e8723766, 0x6b2ff8fd2f61abd6, 36, 62});
 }
 
 }  // namespace

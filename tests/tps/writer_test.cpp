@@ -196,7 +196,8 @@ TEST(Writer, SplitRule) {
       {"two records of 7000 bytes stay (estimate 14028)", 2, 7000, 1},
       {"a third record of 7000 bytes passes 15094 and splits", 3, 7000, 2},
       {"a record of 15076 bytes takes a leaf of its own (estimate 15094)", 1, 15076, 2},
-      {"thousands of records make a tree of three levels", 3000, 200, 3},
+      {"3000 records in key order fill 150 leaves under the root", 3000, 200, 2},
+      {"6000 make a tree of three levels", 6000, 200, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +206,94 @@ TEST(Writer, SplitRule) {
     EXPECT_EQ(checkStructure(file), c.height);
     EXPECT_EQ(readBack(file), records);
   }
+}
+
+// The record counts of the file's leaves in key order, read by a fresh pager.
+std::vector<std::size_t> leafSizes(MemoryFile& file) {
+  Pager reader(file, false);
+  EXPECT_EQ(reader.open(), kOk);
+  std::vector<std::size_t> sizes;
+  std::function<void(std::uint32_t)> visit = [&](std::uint32_t number) {
+    std::shared_ptr<const Page> page;
+    ASSERT_EQ(reader.readPage(number, &page), kOk);
+    if (page->level == 0) sizes.push_back(page->records.size());
+    for (PageNumber child : page->children) visit(static_cast<std::uint32_t>(child));
+  };
+  visit(headerOf(file).root);
+  return sizes;
+}
+
+TEST(Writer, RecordsAddedInKeyOrderFillTheirLeaves) {
+  // A leaf of 200-byte records splits at its 21st: in key order every leaf but the last keeps
+  // the 20 it held, also when the table's records end before another table's. Any other order
+  // splits at the middle record, which leaves a third more leaves at the least.
+  const std::vector<Record> first = tableData(1, 3000, 200);
+  const std::vector<Record> second = tableData(2, 40, 200);
+  std::vector<Record> secondFirst = second;
+  secondFirst.insert(secondFirst.end(), first.begin(), first.end());
+  std::vector<Record> decreasing(first.rbegin(), first.rend());
+  std::vector<Record> shuffled = first;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+  struct Case {
+    const char* name;
+    const std::vector<Record>& records;
+    std::size_t shortLeaves;  // at most this many leaves hold fewer than 20; -1: not in key order
+  };
+  constexpr auto kNotInKeyOrder = static_cast<std::size_t>(-1);
+  // Before the second table, its records that the first one's run met move out of its way once,
+  // into leaves of their own, and the first of the run's leaves took its first record by the
+  // middle rule.
+  const Case cases[] = {{"one table", first, 1},
+                        {"before another table's records", secondFirst, 6},
+                        {"decreasing", decreasing, kNotInKeyOrder},
+                        {"shuffled", shuffled, kNotInKeyOrder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFile file = newFile(c.records);
+    checkStructure(file);
+    EXPECT_EQ(readBack(file), sorted(c.records));
+    const std::vector<std::size_t> sizes = leafSizes(file);
+    if (c.shortLeaves == kNotInKeyOrder) {
+      EXPECT_GT(sizes.size(), 200u);
+      continue;
+    }
+    const auto shortLeaves = std::count_if(sizes.begin(), sizes.end(), [](std::size_t n) { return n < 20; });
+    EXPECT_LE(static_cast<std::size_t>(shortLeaves), c.shortLeaves);
+    EXPECT_LE(sizes.size(), (c.records.size() + 1) / 20 + c.shortLeaves);
+  }
+}
+
+TEST(Writer, AFileWrittenInKeyOrderTakesRandomInsertsAndRemovals) {
+  // Full leaves take the next insertion with a split at their middle record, and removals
+  // empty and free them as in any file.
+  std::vector<Record> even;
+  std::vector<Record> odd;
+  for (std::uint32_t n = 1; n <= 6000; ++n) (n % 2 == 0 ? even : odd).push_back(dataRecord(1, n, 200));
+  MemoryFile file = newFile(even);
+  std::mt19937 random(23);
+  std::shuffle(odd.begin(), odd.end(), random);
+  odd.resize(1500);
+  std::vector<Record> removed;
+  std::vector<Record> kept;
+  for (const Record& r : even) (random() % 3 == 0 ? removed : kept).push_back(r);
+  std::shuffle(removed.begin(), removed.end(), random);
+  Pager pager(file, true);
+  ASSERT_EQ(pager.open(), kOk);
+  ASSERT_EQ(pager.enterWriteState(), kOk);
+  for (std::size_t i = 0; i < std::max(odd.size(), removed.size()); ++i) {
+    if (i < odd.size()) {
+      ASSERT_EQ(pager.insertRecord(odd[i]), kOk);
+    }
+    if (i < removed.size()) {
+      Record taken;
+      ASSERT_EQ(pager.removeRecord(removed[i].key(), &taken), kOk);
+    }
+  }
+  ASSERT_EQ(pager.commit(), kOk);
+  ASSERT_EQ(pager.cut(), kOk);
+  checkStructure(file);
+  kept.insert(kept.end(), odd.begin(), odd.end());
+  EXPECT_EQ(readBack(file), sorted(kept));
 }
 
 TEST(Writer, RootSplitKeepsRootAndRaisesItsLevel) {
