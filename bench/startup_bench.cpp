@@ -4,9 +4,9 @@
 // Every run starts the process afresh under an X server of the bench's own (Xvfb, started here),
 // whose root window the bench watches for the first map of a top-level window. The program runs in
 // a directory with a setup (its first window is then the About box) and, for the message table
-// figure, a VORKA.TPS of 32767 messages written by vorka-cli import; the About box is closed with
-// its default button (a Return key sent to it) and the table's window mapping ends that run, when
-// the program's peak resident size (VmHWM) is read.
+// figures, a VORKA.TPS of 3 or of 32767 messages written by vorka-cli import; the About box is
+// closed with its default button (a Return key sent to it) and the table's window mapping ends
+// that run, when the program's peak resident size (VmHWM) is read.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -182,13 +182,30 @@ class XServer {
 
 XServer* server = nullptr;
 fs::path setupDir;  // SETUP.TPS only
+fs::path smallDir;  // SETUP.TPS and VORKA.TPS with 3 messages
 fs::path fullDir;   // SETUP.TPS and VORKA.TPS with 32767 messages
 
-// Writes the two data directories with vorka-cli import.
+// Writes `count` messages into dir's VORKA.TPS with vorka-cli import.
+void writeMessages(const fs::path& dir, int count) {
+  {
+    std::ofstream lines(dir / "messages.jsonl");
+    for (int i = 1; i <= count; ++i) {
+      lines << R"({"MTB:MESSAGETEXT": "MESSAGE NUMBER )" << i << R"( OF THE FULL LIST", "MTB:SCRIPTNAME": "M)"
+            << i << ".CFG\"}\n";
+    }
+  }
+  const std::string cmd = std::string(VORKA_CLI_PROGRAM) + " import --kind message " +
+                          (dir / "VORKA.TPS").string() + " < " + (dir / "messages.jsonl").string() +
+                          " > /dev/null";
+  if (std::system(cmd.c_str()) != 0) fail("vorka-cli import of the messages failed");
+}
+
+// Writes the three data directories with vorka-cli import.
 void writeDataDirectories(const fs::path& root) {
   setupDir = root / "setup";
+  smallDir = root / "small";
   fullDir = root / "full";
-  for (const fs::path& dir : {setupDir, fullDir}) {
+  for (const fs::path& dir : {setupDir, smallDir, fullDir}) {
     fs::create_directories(dir);
     std::ofstream(dir / "setup.jsonl") << R"({"CFG:QUAKECFGDIR": ")" << (root / "id1").string() << "/\"}\n";
     const std::string cmd = std::string(VORKA_CLI_PROGRAM) + " import --kind setup " +
@@ -196,17 +213,8 @@ void writeDataDirectories(const fs::path& root) {
                             " > /dev/null";
     if (std::system(cmd.c_str()) != 0) fail("vorka-cli import of the setup failed");
   }
-  {
-    std::ofstream lines(fullDir / "messages.jsonl");
-    for (int i = 1; i <= 32767; ++i) {
-      lines << R"({"MTB:MESSAGETEXT": "MESSAGE NUMBER )" << i << R"( OF THE FULL LIST", "MTB:SCRIPTNAME": "M)"
-            << i << ".CFG\"}\n";
-    }
-  }
-  const std::string cmd = std::string(VORKA_CLI_PROGRAM) + " import --kind message " +
-                          (fullDir / "VORKA.TPS").string() + " < " + (fullDir / "messages.jsonl").string() +
-                          " > /dev/null";
-  if (std::system(cmd.c_str()) != 0) fail("vorka-cli import of the messages failed");
+  writeMessages(smallDir, 3);
+  writeMessages(fullDir, 32767);
 }
 
 struct Sample {
@@ -255,6 +263,7 @@ const std::vector<Figure>& figures() {
       {"bare", "bare Qt window, empty", {BARE_PROGRAM}, &setupDir, false},
       {"text", "bare Qt window with one line of text", {BARE_PROGRAM, "--text"}, &setupDir, false},
       {"about", "vorka, setup present: the About box", {VORKA_PROGRAM}, &setupDir, false},
+      {"small", "vorka, 3 messages: the message table", {VORKA_PROGRAM}, &smallDir, true},
       {"table", "vorka, 32767 messages: the message table", {VORKA_PROGRAM}, &fullDir, true},
   };
   return all;
@@ -282,6 +291,8 @@ void printSummary(int runs) {
     std::printf("  %-42s %7.1f ms %7.1f ms %6.1f MiB  %5.2f x empty  %5.2f x text\n", f.label, t, fastest,
                 static_cast<double>(peak) / 1024.0, t / bare, t / text);
   }
+  std::printf("  the message table, 32767 against 3 messages: %.2f x (target at most 1.3)\n",
+              ms("table") / ms("small"));
 }
 
 }  // namespace
