@@ -14,9 +14,9 @@
 
 #include "bench/sqlite_messages.h"
 #include "bench/tps_bench_messages.h"
+#include "data/system_declarations.h"
 #include "platform/file_system.h"
 #include "tests/support/tps_builder.h"
-#include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace {
@@ -47,7 +47,7 @@ const Fixture& fixture() {
     build.lastNumber = vorka::tps::testing::lastNumberOf(f.images);
     vorka::tps::Bytes bytes =
         vorka::tps::testing::buildFile(
-            vorka::tps::testing::tableRecords(vorka::tps::messageDeclaration(), f.images), build)
+            vorka::tps::testing::tableRecords(vorka::data::messageDeclaration(), f.images), build)
             .bytes;
     std::FILE* out = std::fopen(f.tpsPath.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -64,7 +64,7 @@ const Fixture& fixture() {
 
 // Opens the message file and copies every record into the record buffer; returns the count.
 int readTps(const Fixture& f) {
-  vorka::tps::TpsFile file(vorka::platform::systemFileSystem(), f.tpsPath, vorka::tps::messageDeclaration());
+  vorka::tps::TpsFile file(vorka::platform::systemFileSystem(), f.tpsPath, vorka::data::messageDeclaration());
   if (file.open() != 0 || file.set() != 0) std::abort();
   int count = 0;
   while (file.next() == 0) {

@@ -18,9 +18,9 @@
 
 #include "bench/sqlite_messages.h"
 #include "bench/tps_bench_messages.h"
+#include "data/system_declarations.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
-#include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace {
@@ -54,7 +54,7 @@ Save saveTps(const std::vector<vorka::tps::Bytes>& images) {
   const std::string path = directory() + "/VORKA.TPS";
   std::remove(path.c_str());
   vorka::platform::FaultInjectingFileSystem counting(vorka::platform::systemFileSystem());
-  vorka::tps::TpsFile file(counting, path, vorka::tps::messageDeclaration());
+  vorka::tps::TpsFile file(counting, path, vorka::data::messageDeclaration());
   if (file.createForRewrite() != 0) std::abort();
   for (const auto& image : images) {
     std::copy(image.begin(), image.end(), file.buffer().begin());

@@ -6,9 +6,9 @@
 
 #include "cli/commands.h"
 #include "cli/json_lines.h"
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "records/records.h"
-#include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace vorka::cli {
@@ -65,13 +65,13 @@ int runImport(platform::FileSystem& fs, ImportKind kind, const std::string& file
   }
   switch (kind) {
     case ImportKind::kMessage:
-      return importAs<records::MessageRecord>(fs, tps::messageDeclaration(), file, text, out, err);
+      return importAs<records::MessageRecord>(fs, data::messageDeclaration(), file, text, out, err);
     case ImportKind::kSetup:
-      return importAs<records::SetupRecord>(fs, tps::setupDeclaration(), file, text, out, err);
+      return importAs<records::SetupRecord>(fs, data::setupDeclaration(), file, text, out, err);
     case ImportKind::kFont:
       break;
   }
-  return importAs<records::LetterRecord>(fs, tps::fontDeclaration(), file, text, out, err);
+  return importAs<records::LetterRecord>(fs, data::fontDeclaration(), file, text, out, err);
 }
 
 }  // namespace vorka::cli

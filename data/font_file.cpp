@@ -1,8 +1,8 @@
 #include "data/font_file.h"
 
+#include "data/system_declarations.h"
 #include "data/table_rewrite.h"
 #include "platform/errors.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 
@@ -25,7 +25,7 @@ int applyFontNameRule(std::string_view chosenPath, FontFileName* name, std::stri
 TableRead readFontRecords(platform::FileSystem& fs, std::string_view name,
                           std::vector<LetterRecord>* letters) {
   letters->clear();
-  return readTable(fs, name, tps::fontDeclaration(), [letters](std::span<const std::uint8_t> image) {
+  return readTable(fs, name, fontDeclaration(), [letters](std::span<const std::uint8_t> image) {
     letters->push_back(LetterRecord::fromBytes(image.first<LetterRecord::kSize>()));
   });
 }
@@ -60,7 +60,7 @@ int writeFontRecords(platform::FileSystem& fs, std::string_view name,
     const LetterRecord::Bytes bytes = letter.toBytes();
     images.emplace_back(bytes.begin(), bytes.end());
   }
-  return rewriteTable(fs, name, tps::fontDeclaration(), images, file, {}, durable);
+  return rewriteTable(fs, name, fontDeclaration(), images, file, {}, durable);
 }
 
 Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const EditorLetterTable& table,

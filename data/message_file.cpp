@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "data/system_declarations.h"
 #include "data/table_rewrite.h"
 #include "data/table_save.h"
 #include "platform/errors.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 namespace {
@@ -28,7 +28,7 @@ TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::
                           const std::function<void(const std::string& path)>& whileHeld) {
   list->clear();
   return readTable(
-      fs, name, tps::messageDeclaration(),
+      fs, name, messageDeclaration(),
       [list](std::span<const std::uint8_t> image) {
         list->push_back(MessageRecord::fromBytes(image.first<MessageRecord::kSize>()));
       },
@@ -37,7 +37,7 @@ TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::
 
 int writeMessageFile(platform::FileSystem& fs, std::string_view name, const std::vector<MessageRecord>& list,
                      std::string* file) {
-  return rewriteTable(fs, name, tps::messageDeclaration(), imagesOf(list), file);
+  return rewriteTable(fs, name, messageDeclaration(), imagesOf(list), file);
 }
 
 MessageFile::MessageFile(platform::FileSystem& fs, std::string_view name) : fs_(fs), name_(name) {}
@@ -73,7 +73,7 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
     // as changed since the load (as it was before it), so the next save goes beside it.
     bool changed = false;
     outcome.code = beforeCode != kOk ? beforeCode
-                                     : createEmptyTable(fs_, name_, tps::messageDeclaration(), before, &path_,
+                                     : createEmptyTable(fs_, name_, messageDeclaration(), before, &path_,
                                                         &changed, [&] { readHeld(path_); });
     if (outcome.code != kOk) {
       outcome.notice =
@@ -143,8 +143,7 @@ Outcome MessageFile::save(const std::vector<MessageRecord>& list) {
   }
   static constexpr SaveWords kWords{"message", "messages", "were", "list",
                                     "another program changed it after the messages were loaded"};
-  return saveTable(fs_, name_, tps::messageDeclaration(), imagesOf(list), keepReason_, &path_, &seen_,
-                   kWords);
+  return saveTable(fs_, name_, messageDeclaration(), imagesOf(list), keepReason_, &path_, &seen_, kWords);
 }
 
 }  // namespace vorka::data

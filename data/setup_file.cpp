@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "data/system_declarations.h"
 #include "data/table_read.h"
 #include "data/table_save.h"
 #include "platform/errors.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 namespace {
@@ -27,7 +27,7 @@ Outcome SetupFile::readFirst(SetupRecord* cfg, bool* found) {
   std::optional<FileStamp> held;
   int heldCode = kFileNotFound;
   const TableRead read = readTable(
-      fs_, name_, tps::setupDeclaration(),
+      fs_, name_, setupDeclaration(),
       [cfg](std::span<const std::uint8_t> image) {
         *cfg = SetupRecord::fromBytes(image.first<SetupRecord::kSize>());
       },
@@ -76,7 +76,7 @@ Outcome SetupFile::readForWindow(SetupRecord* cfg, bool* found) {
   // *seen_ is the file as the read found it, without a setup table. When another program saved
   // its setup since, the creation writes nothing and the read below finds that setup.
   bool changed = false;
-  const int code = createEmptyTable(fs_, name_, tps::setupDeclaration(), *seen_, &path_, &changed, {});
+  const int code = createEmptyTable(fs_, name_, setupDeclaration(), *seen_, &path_, &changed, {});
   if (code != kOk) {
     return {code, path_, "The setup file " + path_ + " could not be created (" + codeAndText(code) + ")."};
   }
@@ -88,7 +88,7 @@ Outcome SetupFile::write(const SetupRecord& cfg) {
                                     "another program changed it after it was read"};
   const SetupRecord::Bytes bytes = cfg.toBytes();
   const std::vector<std::vector<std::uint8_t>> images{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-  return saveTable(fs_, name_, tps::setupDeclaration(), images, keepReason_, &path_, &seen_, kWords);
+  return saveTable(fs_, name_, setupDeclaration(), images, keepReason_, &path_, &seen_, kWords);
 }
 
 }  // namespace vorka::data

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "data/system_declarations.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_builder.h"
 #include "tests/support/tps_tables.h"
 #include "tps/format.h"
 #include "tps/header.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::cli {
 namespace {
@@ -59,7 +59,7 @@ struct DamagedFile {
 builder::BuiltFile messageFile(const builder::TableOptions& table = {}) {
   const std::vector<Bytes> images = builder::variedMessageImages(60);
   builder::BuildOptions build{.maxRecordsPerPage = 4, .lastNumber = builder::lastNumberOf(images, table)};
-  return builder::buildFile(builder::tableRecords(tps::messageDeclaration(), images, table), build);
+  return builder::buildFile(builder::tableRecords(data::messageDeclaration(), images, table), build);
 }
 
 std::vector<DamagedFile> damagedFiles() {
@@ -80,7 +80,7 @@ std::vector<DamagedFile> damagedFiles() {
   };
   const auto withDefinition = [](auto change) {
     builder::TableOptions table;
-    table.definition = tps::serialiseDefinition(tps::messageDeclaration());
+    table.definition = tps::serialiseDefinition(data::messageDeclaration());
     change(*table.definition);
     return messageFile(table).bytes;
   };
@@ -126,7 +126,7 @@ std::vector<DamagedFile> damagedFiles() {
                    /*dumps=*/true, /*lists=*/true});
   files.push_back(
       {"a commit log cut short",
-       builder::withPendingLog(builder::buildFile(builder::tableRecords(tps::messageDeclaration(), {})),
+       builder::withPendingLog(builder::buildFile(builder::tableRecords(data::messageDeclaration(), {})),
                                sound, /*cutShort=*/true),
        // Recovery keeps the state before the commit, an empty table; the checker reports
        // the pending log.

@@ -14,12 +14,12 @@
 
 #include "data/font_file.h"
 #include "data/font_text.h"
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::cli {
 namespace {
@@ -57,9 +57,9 @@ void writeDataDirectory(const TempDir& dir, const std::vector<MessageRecord>& me
   std::filesystem::create_directory(dir.file("quake"));
   SetupRecord setup = SetupRecord::setupDefaults();
   setup.QUAKECFGDIR = dir.file("quake/");
-  putFile(dir, "SETUP.TPS", buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes);
-  putFile(dir, "VORKA.TPS", buildDataFile(tps::messageDeclaration(), imagesOf(messages)).bytes);
-  putFile(dir, "BIG.FNT", buildDataFile(tps::fontDeclaration(), imagesOf(kBigFont)).bytes);
+  putFile(dir, "SETUP.TPS", buildDataFile(data::setupDeclaration(), {recordImage(setup)}).bytes);
+  putFile(dir, "VORKA.TPS", buildDataFile(data::messageDeclaration(), imagesOf(messages)).bytes);
+  putFile(dir, "BIG.FNT", buildDataFile(data::fontDeclaration(), imagesOf(kBigFont)).bytes);
 }
 
 struct CliRun {
@@ -201,9 +201,9 @@ TEST(DataCommands, AnimatePlaysTheFramesOfTheEffectAtTheirWaits) {
   hi.SCROLLDIRECTION = 5;
   hi.SCROLLDELAY = 3;
   vorka::testing::putFile(fs, "/SETUP.TPS",
-                          buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes);
-  vorka::testing::putFile(fs, "/VORKA.TPS", buildDataFile(tps::messageDeclaration(), imagesOf({hi})).bytes);
-  vorka::testing::putFile(fs, "/BIG.FNT", buildDataFile(tps::fontDeclaration(), imagesOf(kBigFont)).bytes);
+                          buildDataFile(data::setupDeclaration(), {recordImage(setup)}).bytes);
+  vorka::testing::putFile(fs, "/VORKA.TPS", buildDataFile(data::messageDeclaration(), imagesOf({hi})).bytes);
+  vorka::testing::putFile(fs, "/BIG.FNT", buildDataFile(data::fontDeclaration(), imagesOf(kBigFont)).bytes);
 
   std::vector<int> waits;
   std::ostringstream out;
@@ -271,7 +271,7 @@ TEST(DataCommandsReading, ListPrintsEveryReadableMessageOfAReadOnlyOrDamagedFile
     messages.push_back(message("M" + std::to_string(i), "M.CFG", "BIG.FNT"));
   }
   const tps::testing::BuiltFile sound =
-      buildDataFile(tps::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4});
+      buildDataFile(data::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4});
   // Leaves of four records, the empty record first: the third leaf holds M8 to M11.
   tps::Bytes damaged = sound.bytes;
   tps::testing::patchLittle16(damaged, tps::pageOffset(sound.pages[2].number) + tps::kStoredSizeOffset, 7);
@@ -302,9 +302,9 @@ TEST(DataCommandsReading, ListPrintsEveryReadableMessageOfAReadOnlyOrDamagedFile
     SetupRecord setup = SetupRecord::setupDefaults();
     setup.QUAKECFGDIR = "/quake/";
     vorka::testing::putFile(target, "/data/SETUP.TPS",
-                            buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes);
+                            buildDataFile(data::setupDeclaration(), {recordImage(setup)}).bytes);
     vorka::testing::putFile(target, "/data/BIG.FNT",
-                            buildDataFile(tps::fontDeclaration(), imagesOf(kBigFont)).bytes);
+                            buildDataFile(data::fontDeclaration(), imagesOf(kBigFont)).bytes);
     vorka::testing::putFile(target, "/data/VORKA.TPS", c.file);
     ASSERT_EQ(target.setCurrentDirectory("/data"), kOk);
     platform::FaultInjectingFileSystem fs(target);

@@ -10,13 +10,13 @@
 
 #include "cli/commands.h"
 #include "cli/json_lines.h"
+#include "data/system_declarations.h"
 #include "platform/file_system.h"
 #include "records/records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_builder.h"
 #include "tests/support/tps_tables.h"
 #include "tps/format.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::cli {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(DumpTest, EachKindOfFileDumpsInTheJsonLinesForm) {
   }
   std::vector<Bytes> images;
   for (const auto& m : messages) images.push_back(image(m));
-  std::string path = write("VORKA.TPS", tps::messageDeclaration(), images, {}, {.maxRecordsPerPage = 4});
+  std::string path = write("VORKA.TPS", data::messageDeclaration(), images, {}, {.maxRecordsPerPage = 4});
   ASSERT_EQ(dump(path), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   std::vector<std::string> got = lines(out.str());
@@ -91,7 +91,7 @@ TEST_F(DumpTest, EachKindOfFileDumpsInTheJsonLinesForm) {
 
   records::SetupRecord setup = records::SetupRecord::setupDefaults();
   setup.MAXLINESPERSCRIPT = -300;
-  path = write("SETUP.TPS", tps::setupDeclaration(), {image(setup)});
+  path = write("SETUP.TPS", data::setupDeclaration(), {image(setup)});
   ASSERT_EQ(dump(path), 0) << err.str();
   EXPECT_EQ(out.str(), formatRecordLine(setup) + "\n");
   EXPECT_EQ(nlohmann::json::parse(out.str())["CFG:MAXLINESPERSCRIPT"], -300);
@@ -102,12 +102,12 @@ TEST_F(DumpTest, EachKindOfFileDumpsInTheJsonLinesForm) {
   a.ENDCOL = 3;
   a.ROW1 = "XXX";
   records::LetterRecord space;
-  path = write("DEFFONT.FNT", tps::fontDeclaration(), {image(a), image(space)});
+  path = write("DEFFONT.FNT", data::fontDeclaration(), {image(a), image(space)});
   ASSERT_EQ(dump(path), 0) << err.str();
   EXPECT_EQ(out.str(), formatRecordLine(a) + "\n" + formatRecordLine(space) + "\n")
       << "key entries are not records";
 
-  path = write("EMPTY.TPS", tps::messageDeclaration(), {});
+  path = write("EMPTY.TPS", data::messageDeclaration(), {});
   ASSERT_EQ(dump(path), 0) << err.str();
   EXPECT_EQ(out.str(), "");
 }
@@ -143,7 +143,7 @@ TEST_F(DumpTest, StoredFieldNamesAreLatin1TextLikeTheValues) {
       {"MTB:SCRIPTNAME", 0x80, "MTB:\\u0080CRIPTNAME"},
       {"MTB:FONT", 0xFF, "MTB:FON\\u00ff"},
   };
-  Bytes definition = tps::serialiseDefinition(tps::messageDeclaration());
+  Bytes definition = tps::serialiseDefinition(data::messageDeclaration());
   records::MessageRecord m = records::MessageRecord::newMessageDefaults();
   m.MESSAGETEXT = "GG \xE9";
   std::string expected = formatRecordLine(m);
@@ -156,7 +156,7 @@ TEST_F(DumpTest, StoredFieldNamesAreLatin1TextLikeTheValues) {
   }
   tps::testing::TableOptions table;
   table.definition = definition;
-  const std::string path = write("VORKA.TPS", tps::messageDeclaration(), {image(m)}, table);
+  const std::string path = write("VORKA.TPS", data::messageDeclaration(), {image(m)}, table);
   ASSERT_EQ(dump(path), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(out.str(), expected + "\n");
@@ -167,7 +167,7 @@ TEST_F(DumpTest, DamagedAndForeignFilesReportTheirError) {
   for (int i = 0; i < 30; ++i) images.push_back(tps::testing::textImage(286, "M" + std::to_string(i)));
   tps::testing::BuildOptions build{.compress = false, .maxRecordsPerPage = 4, .lastNumber = 31};
   tps::testing::BuiltFile built =
-      tps::testing::buildFile(tps::testing::tableRecords(tps::messageDeclaration(), images), build);
+      tps::testing::buildFile(tps::testing::tableRecords(data::messageDeclaration(), images), build);
   // The third leaf holds records 9..12; a StoredSize a block too large no longer fits its class.
   std::vector<tps::testing::BuiltPage> leaves;
   for (const auto& page : built.pages) {
@@ -198,7 +198,7 @@ TEST_F(DumpTest, DamagedAndForeignFilesReportTheirError) {
          tps::testing::TableOptions table;
          table.definition = Bytes{0x01, 0x00, 0x10};
          Bytes b =
-             tps::testing::buildFile(tps::testing::tableRecords(tps::messageDeclaration(), {}, table)).bytes;
+             tps::testing::buildFile(tps::testing::tableRecords(data::messageDeclaration(), {}, table)).bytes;
          return std::string(b.begin(), b.end());
        }(),
        ": 47 Invalid Record Declaration\n"},

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
 #include "tps/header.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 namespace {
@@ -74,7 +74,7 @@ TEST(ReadFontFile, KeepsEveryEntryAsReadInLetterOrder) {
                                           letter(' ', 0, 0, "")};
   platform::MemoryFileSystem fs;
   putFile(fs, "/BIG.FNT",
-          buildDataFile(tps::fontDeclaration(), imagesOf(file), {.maxRecordsPerPage = 2}).bytes);
+          buildDataFile(data::fontDeclaration(), imagesOf(file), {.maxRecordsPerPage = 2}).bytes);
   EditorLetterTable table;
   table.ensureLetter('Z');  // emptied first
   FontFileName name("BIG.FNT");
@@ -93,7 +93,7 @@ TEST(ReadFontFile, AFailedOpenOrReadIsReportedAndBlanksTheName) {
   std::vector<LetterRecord> glyphs;
   for (char c = 'A'; c <= 'Z'; ++c) glyphs.push_back(letter(c, 1, 1, "X"));
   const tps::testing::BuiltFile sound =
-      buildDataFile(tps::fontDeclaration(), imagesOf(glyphs), {.maxRecordsPerPage = 3});
+      buildDataFile(data::fontDeclaration(), imagesOf(glyphs), {.maxRecordsPerPage = 3});
   tps::Bytes damaged = sound.bytes;
   // A leaf well inside the data records no longer decodes.
   tps::testing::patchLittle16(damaged, tps::pageOffset(sound.pages[sound.pages.size() / 2].number) + 4, 7);
@@ -108,7 +108,7 @@ TEST(ReadFontFile, AFailedOpenOrReadIsReportedAndBlanksTheName) {
       {"missing", "NONE.FNT", {}, FontLoad::kFailed, kFileNotFound},
       {"not a TPS file", "BIG.FNT", tps::Bytes(600, 'x'), FontLoad::kFailed, kInvalidDataFile},
       {"a message file", "BIG.FNT",
-       buildDataFile(tps::messageDeclaration(), {recordImage(records::MessageRecord{})}).bytes,
+       buildDataFile(data::messageDeclaration(), {recordImage(records::MessageRecord{})}).bytes,
        FontLoad::kFailed, kInvalidRecordDeclaration},
       {"damaged in the middle", "BIG.FNT", damaged, FontLoad::kPartial, kFileSystemError},
   };
@@ -172,7 +172,7 @@ TEST(WriteFontFile, AFailureAfterTheCommitPointIsReportedAsSaved) {
   before.appendAsRead(letter('A', 1, 1, "X"));
   EditorLetterTable after;
   for (char c : std::string_view("ABCDEFGH")) after.appendAsRead(letter(c, 1, 2, "XX"));
-  const tps::Bytes old = buildDataFile(tps::fontDeclaration(), imagesOf(before.entries())).bytes;
+  const tps::Bytes old = buildDataFile(data::fontDeclaration(), imagesOf(before.entries())).bytes;
   std::uint64_t writes = 0;
   {
     platform::MemoryFileSystem target;

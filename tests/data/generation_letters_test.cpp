@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "data/default_font.h"
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 namespace {
@@ -34,7 +34,7 @@ TEST(GenerationLetters, TheMessagesOwnFontOrTheInstalledDefault) {
   ASSERT_EQ(defaultFont(&installed), kOk);
   ASSERT_EQ(installed.size(), 69u);
   const tps::Bytes small =
-      buildDataFile(tps::fontDeclaration(), imagesOf({letter('Q', "X"), letter('A', "XX")})).bytes;
+      buildDataFile(data::fontDeclaration(), imagesOf({letter('Q', "X"), letter('A', "XX")})).bytes;
 
   const struct {
     const char* what;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
@@ -13,7 +14,6 @@
 #include "tests/support/open_hook_file_system.h"
 #include "tps/format.h"
 #include "tps/header.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 namespace {
@@ -55,7 +55,7 @@ TEST(MessageFile, LoadsEveryMessageUnchangedInFileOrder) {
     platform::MemoryFileSystem fs;
     const std::vector<MessageRecord> want = sampleMessages(count);
     putFile(fs, kPath,
-            buildDataFile(tps::messageDeclaration(), imagesOf(want), {.maxRecordsPerPage = 4}).bytes);
+            buildDataFile(data::messageDeclaration(), imagesOf(want), {.maxRecordsPerPage = 4}).bytes);
     MessageFile file(fs);
     std::vector<MessageRecord> list = sampleMessages(2);  // emptied first
     const Outcome outcome = file.load(&list);
@@ -71,7 +71,7 @@ TEST(MessageFile, LoadsEveryMessageUnchangedInFileOrder) {
 TEST(MessageFile, AFileThatFailedToLoadIsReportedAndNeverOverwritten) {
   const std::vector<MessageRecord> messages = sampleMessages(12);
   const tps::testing::BuiltFile sound =
-      buildDataFile(tps::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4});
+      buildDataFile(data::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4});
   // Leaves of four records, the empty record first: the third leaf holds messages 8 to 11. Its
   // stored size no longer fits its page.
   tps::Bytes corrupt = sound.bytes;
@@ -91,7 +91,7 @@ TEST(MessageFile, AFileThatFailedToLoadIsReportedAndNeverOverwritten) {
   const Case cases[] = {
       {"not a TPS file", tps::Bytes(600, 'x'), false, kInvalidDataFile, {}, "could not be opened (36 "},
       {"a setup table",
-       buildDataFile(tps::setupDeclaration(), {recordImage(setup)}).bytes,
+       buildDataFile(data::setupDeclaration(), {recordImage(setup)}).bytes,
        false,
        kInvalidRecordDeclaration,
        {},
@@ -132,7 +132,7 @@ TEST(MessageFile, AFileThatFailedToLoadIsReportedAndNeverOverwritten) {
 // and the notice tells how many could not be read.
 TEST(MessageFile, ADamagedPageInALargeFileCostsOnlyTheMessagesItHolds) {
   const std::vector<MessageRecord> messages = sampleMessages(32757);
-  const tps::testing::BuiltFile sound = buildDataFile(tps::messageDeclaration(), imagesOf(messages));
+  const tps::testing::BuiltFile sound = buildDataFile(data::messageDeclaration(), imagesOf(messages));
   // Leaves come first in key order, then the parents, the root last.
   std::size_t leaves = 0;
   while (sound.pages[leaves].level == 0) ++leaves;
@@ -184,7 +184,7 @@ TEST(MessageFile, ADamagedPageInALargeFileCostsOnlyTheMessagesItHolds) {
 TEST(MessageFile, AReadOnlyFolderIsLoadedWholeAndNeverWritten) {
   const std::vector<MessageRecord> messages = sampleMessages(30);
   const tps::Bytes bytes =
-      buildDataFile(tps::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4}).bytes;
+      buildDataFile(data::messageDeclaration(), imagesOf(messages), {.maxRecordsPerPage = 4}).bytes;
   constexpr const char* kFolder = "/ro";
   constexpr const char* kFile = "/ro/VORKA.TPS";
   for (const bool empty : {false, true}) {
@@ -220,13 +220,13 @@ TEST(MessageFile, AReadOnlyFolderIsLoadedWholeAndNeverWritten) {
 
 TEST(MessageFile, AFileChangedOnDiskSinceTheLoadIsNotOverwritten) {
   platform::MemoryFileSystem fs;
-  putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(2))).bytes);
+  putFile(fs, kPath, buildDataFile(data::messageDeclaration(), imagesOf(sampleMessages(2))).bytes);
   MessageFile file(fs);
   std::vector<MessageRecord> list;
   ASSERT_EQ(file.load(&list).code, kOk);
 
   // Another copy of the program saves three messages meanwhile.
-  const tps::Bytes other = buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(3))).bytes;
+  const tps::Bytes other = buildDataFile(data::messageDeclaration(), imagesOf(sampleMessages(3))).bytes;
   putFile(fs, kPath, other);
   const Outcome saved = file.save(list);
   EXPECT_EQ(fileBytes(fs, kPath), other);
@@ -237,7 +237,7 @@ TEST(MessageFile, AFileChangedOnDiskSinceTheLoadIsNotOverwritten) {
 TEST(MessageFile, AFileHoldingMoreThanTheListCanIsReportedNotCut) {
   std::vector<tps::Bytes> images(kMaxMessages + 1, recordImage(MessageRecord::newMessageDefaults()));
   platform::MemoryFileSystem fs;
-  const tps::Bytes bytes = buildDataFile(tps::messageDeclaration(), images).bytes;
+  const tps::Bytes bytes = buildDataFile(data::messageDeclaration(), images).bytes;
   putFile(fs, kPath, bytes);
   MessageFile file(fs);
   std::vector<MessageRecord> list;
@@ -282,7 +282,7 @@ TEST(MessageSave, FirstRunCreatesAnEmptyFileAndRoundTripsTheList) {
 // messages the first one saved.
 TEST(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
   platform::MemoryFileSystem fs;
-  putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
+  putFile(fs, kPath, buildDataFile(data::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
   MessageFile first(fs);
   MessageFile second(fs);
   std::vector<MessageRecord> list;
@@ -310,7 +310,7 @@ TEST(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
 // once the rewrite holds the file finds the change, so the other copy's messages stay.
 TEST(MessageSave, AChangeBetweenTheCheckAndTheRewriteIsNotOverwritten) {
   platform::MemoryFileSystem fs;
-  putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
+  putFile(fs, kPath, buildDataFile(data::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
   MessageFile other(fs);
   std::vector<MessageRecord> list;
   ASSERT_EQ(other.load(&list).code, kOk);
@@ -359,7 +359,7 @@ TEST(MessageSave, ASaveByAnotherProgramRightBeforeOrAfterThisOneHoldsTheFileIsNo
     SCOPED_TRACE(c.what);
     platform::MemoryFileSystem fs;
     if (c.fileExists) {
-      putFile(fs, kPath, buildDataFile(tps::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
+      putFile(fs, kPath, buildDataFile(data::messageDeclaration(), imagesOf(sampleMessages(1))).bytes);
     }
     vorka::testing::OpenHookFileSystem hooked(
         fs, kPath,
@@ -461,7 +461,7 @@ struct LoadedFile {
 TEST(MessageSave, AFailureAfterTheCommitPointIsReportedAsSaved) {
   const std::vector<MessageRecord> before = sampleMessages(5);
   const std::vector<MessageRecord> after = sampleMessages(60);
-  const tps::Bytes old = buildDataFile(tps::messageDeclaration(), imagesOf(before)).bytes;
+  const tps::Bytes old = buildDataFile(data::messageDeclaration(), imagesOf(before)).bytes;
   std::uint64_t writes = 0;
   {
     LoadedFile loaded(old);
@@ -514,7 +514,7 @@ TEST(MessageSave, AFailureAfterTheCommitPointIsReportedAsSaved) {
 TEST(MessageSave, ACrashOrAFailedWriteAtAnyPointKeepsTheOldListOrTheNewOne) {
   const std::vector<MessageRecord> before = sampleMessages(5);
   const std::vector<MessageRecord> after = sampleMessages(60);
-  const tps::Bytes old = buildDataFile(tps::messageDeclaration(), imagesOf(before)).bytes;
+  const tps::Bytes old = buildDataFile(data::messageDeclaration(), imagesOf(before)).bytes;
 
   std::uint64_t calls = 0;
   {

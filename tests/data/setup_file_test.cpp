@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/system_declarations.h"
 #include "data/table_rewrite.h"
 #include "platform/errors.h"
 #include "platform/memory_file_system.h"
@@ -14,7 +15,6 @@
 #include "tests/support/open_hook_file_system.h"
 #include "tests/support/tps_tables.h"
 #include "tps/header.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 namespace {
@@ -50,7 +50,7 @@ TEST(SetupFile, ReadsOnlyTheFirstRecordAndKeepsTheValuesWhenThereIsNone) {
     platform::MemoryFileSystem fs;
     std::vector<tps::Bytes> images;
     for (const SetupRecord& r : c.records) images.push_back(recordImage(r));
-    putFile(fs, kPath, buildDataFile(tps::setupDeclaration(), images).bytes);
+    putFile(fs, kPath, buildDataFile(data::setupDeclaration(), images).bytes);
     SetupRecord cfg;  // cleared, as at start-up
     SetupFile file(fs);
     const Outcome atStart = file.read(&cfg);
@@ -72,10 +72,10 @@ TEST(SetupFile, DamageAfterTheFirstRecordDoesNotMatter) {
   for (int i = 0; i < 12; ++i) images.push_back(recordImage(setupNamed("C:\\S" + std::to_string(i) + "\\")));
   constexpr std::size_t kPerLeaf = 2;
   const tps::testing::BuiltFile sound =
-      buildDataFile(tps::setupDeclaration(), images, {.maxRecordsPerPage = kPerLeaf});
+      buildDataFile(data::setupDeclaration(), images, {.maxRecordsPerPage = kPerLeaf});
   // The leaves hold the empty record and then the table's records in key order, kPerLeaf each;
   // find the leaf of the second data record (record number 3 of table 1) and damage it.
-  std::vector<tps::Record> records = tps::testing::tableRecords(tps::setupDeclaration(), images);
+  std::vector<tps::Record> records = tps::testing::tableRecords(data::setupDeclaration(), images);
   std::sort(records.begin(), records.end(), [](const tps::Record& a, const tps::Record& b) {
     return std::ranges::lexicographical_compare(a.key(), b.key());
   });
@@ -118,11 +118,11 @@ TEST(SetupFile, AFileThatCannotBeOpenedIsReportedAndNeverEmptied) {
   };
   const Case cases[] = {
       {"a message table (47)",
-       buildDataFile(tps::messageDeclaration(), {recordImage(records::MessageRecord::newMessageDefaults())})
+       buildDataFile(data::messageDeclaration(), {recordImage(records::MessageRecord::newMessageDefaults())})
            .bytes,
        false, kInvalidRecordDeclaration},
       {"not a TPS file", tps::Bytes(100, 'x'), false, kInvalidDataFile},
-      {"locked", buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("C:\\Q\\"))}).bytes, true,
+      {"locked", buildDataFile(data::setupDeclaration(), {recordImage(setupNamed("C:\\Q\\"))}).bytes, true,
        kAccessDenied},
   };
   for (const Case& c : cases) {
@@ -163,9 +163,10 @@ TEST(SetupWrite, TheWindowCreatesAMissingFileAndOkRewritesItWithOneRecord) {
   EXPECT_TRUE(fs.exists(kPath));
 
   // A file of two records is rewritten with one.
-  putFile(fs, kPath,
-          buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("A")), recordImage(setupNamed("B"))})
-              .bytes);
+  putFile(
+      fs, kPath,
+      buildDataFile(data::setupDeclaration(), {recordImage(setupNamed("A")), recordImage(setupNamed("B"))})
+          .bytes);
   ASSERT_EQ(file.readForWindow(&cfg, &found).code, kOk);
   const SetupRecord ok = setupNamed("C:\\GAMES\\QUAKE\\ID1\\");
   const Outcome written = file.write(ok);
@@ -188,7 +189,7 @@ TEST(SetupWrite, AChangeBetweenTheCheckAndTheRewriteIsNotOverwritten) {
                    (otherSaves ? ", another program saves" : ""));
       platform::MemoryFileSystem fs;
       if (existed) {
-        putFile(fs, kPath, buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("A"))}).bytes);
+        putFile(fs, kPath, buildDataFile(data::setupDeclaration(), {recordImage(setupNamed("A"))}).bytes);
       }
       SetupFile other(fs);
       SetupRecord cfg;
@@ -226,14 +227,14 @@ TEST(SetupWrite, ASaveByAnotherProgramRightBeforeOrAfterThisOneHoldsTheFileIsNot
     SCOPED_TRACE(afterRead ? "right after the read" : "before the window's creation");
     platform::MemoryFileSystem fs;
     if (afterRead) {
-      putFile(fs, kPath, buildDataFile(tps::setupDeclaration(), {recordImage(setupNamed("A"))}).bytes);
+      putFile(fs, kPath, buildDataFile(data::setupDeclaration(), {recordImage(setupNamed("A"))}).bytes);
     }
     vorka::testing::OpenHookFileSystem hooked(
         fs, kPath,
         [&] {
           const std::vector<tps::Bytes> other{recordImage(setupNamed("OTHER"))};
           std::string written;
-          EXPECT_EQ(rewriteTable(fs, "SETUP", tps::setupDeclaration(), other, &written), kOk);
+          EXPECT_EQ(rewriteTable(fs, "SETUP", data::setupDeclaration(), other, &written), kOk);
         },
         afterRead ? Moment::kAfterClose : Moment::kBeforeCreatingOpen);
     SetupFile file(hooked);

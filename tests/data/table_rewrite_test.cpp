@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_write_support.h"
 #include "tps/keys.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::data {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 TEST(TableRewrite, AFailedAddLeavesTheOldTableByteForByte) {
   // A font whose key refuses duplicates: the third letter of the new table collides with the
   // first, after two letters and the re-created table are pending.
-  tps::Declaration unique = tps::fontDeclaration();
+  tps::Declaration unique = data::fontDeclaration();
   unique.keys[0].flags = tps::kKeyCaseInsensitive;
   platform::MemoryFileSystem fs;
   const std::vector<tps::Bytes> old = tps::testing::letterImages("abc");
@@ -55,12 +55,12 @@ TEST(TableRewrite, DurableTellsWhetherTheFileHoldsTheNewTableAfterAnyFailedWrite
         platform::MemoryFileSystem target;
         std::string file;
         if (existed) {
-          ASSERT_EQ(rewriteTable(target, "VORKA", tps::messageDeclaration(), old, &file), kOk);
+          ASSERT_EQ(rewriteTable(target, "VORKA", data::messageDeclaration(), old, &file), kOk);
         }
         platform::FaultInjectingFileSystem fs(target);
         if (k > 0) fs.fail(platform::Call::kWrite, k, kInputOutputError, persistent);
         bool durable = false;
-        const int code = rewriteTable(fs, "VORKA", tps::messageDeclaration(), fresh, &file, {}, &durable);
+        const int code = rewriteTable(fs, "VORKA", data::messageDeclaration(), fresh, &file, {}, &durable);
         if (k == 0) {
           ASSERT_EQ(code, kOk);
           writes = fs.count(platform::Call::kWrite);
@@ -69,7 +69,7 @@ TEST(TableRewrite, DurableTellsWhetherTheFileHoldsTheNewTableAfterAnyFailedWrite
         EXPECT_EQ(code, kInputOutputError);
         int opened = kOk;
         const std::optional<std::vector<tps::Bytes>> kept =
-            tps::testing::readTable(target, "VORKA", tps::messageDeclaration(), &opened);
+            tps::testing::readTable(target, "VORKA", data::messageDeclaration(), &opened);
         if (durable) {
           EXPECT_EQ(kept, fresh);
         } else if (existed) {

@@ -16,14 +16,17 @@
 #include "cli/json_lines.h"
 #include "data/default_font.h"
 #include "data/font_text.h"
+#include "data/system_declarations.h"
 #include "records/records.h"
 #include "tests/support/tps_builder.h"
 #include "tests/support/tps_tables.h"
-#include "tps/system_declarations.h"
 
 namespace {
 
 using namespace vorka::tps;
+using vorka::data::fontDeclaration;
+using vorka::data::messageDeclaration;
+using vorka::data::setupDeclaration;
 namespace builder = vorka::tps::testing;
 using vorka::records::LetterRecord;
 using vorka::records::MessageRecord;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "data/system_declarations.h"
 #include "platform/memory_file_system.h"
 #include "tests/fuzz/fuzz_files.h"
 #include "tps/pager.h"
-#include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace {
@@ -54,10 +54,11 @@ void walkPager(const std::uint8_t* data, std::size_t size, bool writeAccess) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Read only first (recovery reads through a log), then with write access (recovery writes).
   for (const vorka::tps::Declaration* declaration :
-       {&vorka::tps::setupDeclaration(), &vorka::tps::messageDeclaration(), &vorka::tps::fontDeclaration()}) {
+       {&vorka::data::setupDeclaration(), &vorka::data::messageDeclaration(),
+        &vorka::data::fontDeclaration()}) {
     walkFileObject(data, size, *declaration, vorka::tps::kAccessRead | vorka::tps::kShareDenyWrite);
   }
-  walkFileObject(data, size, vorka::tps::messageDeclaration(), vorka::tps::kSystemAccessMode);
+  walkFileObject(data, size, vorka::data::messageDeclaration(), vorka::tps::kSystemAccessMode);
   walkPager(data, size, false);
   walkPager(data, size, true);
   return 0;

@@ -10,12 +10,12 @@
 
 #include "platform/errors.h"
 #include "tests/support/tps_builder.h"
+#include "tests/support/tps_declarations.h"
 #include "tests/support/tps_tables.h"
 #include "tps/format.h"
 #include "tps/keys.h"
 #include "tps/page.h"
 #include "tps/record_area.h"
-#include "tps/system_declarations.h"
 #include "tps/table_records.h"
 
 namespace vorka::tps {

@@ -6,8 +6,8 @@
 
 #include "platform/errors.h"
 #include "tests/support/map_records.h"
+#include "tests/support/tps_declarations.h"
 #include "tps/format.h"
-#include "tps/system_declarations.h"
 #include "tps/table_records.h"
 
 namespace vorka::tps {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "tests/support/tps_declarations.h"
 #include "tps/collation.h"
-#include "tps/system_declarations.h"
 #include "tps/table_records.h"
 
 namespace vorka::tps {

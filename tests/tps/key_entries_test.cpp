@@ -7,11 +7,11 @@
 
 #include "platform/errors.h"
 #include "tests/support/map_records.h"
+#include "tests/support/tps_declarations.h"
 #include "tests/support/tps_tables.h"
 #include "tps/create_table.h"
 #include "tps/format.h"
 #include "tps/keys.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::tps {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "tps/system_declarations.h"
+#include "tests/support/tps_declarations.h"
 
 namespace vorka::tps {
 namespace {

@@ -9,9 +9,9 @@
 #include "platform/file_system.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_builder.h"
+#include "tests/support/tps_declarations.h"
 #include "tests/support/tps_tables.h"
 #include "tps/format.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::tps {
 namespace {

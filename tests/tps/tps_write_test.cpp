@@ -11,12 +11,12 @@
 #include "platform/memory_file_system.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_builder.h"
+#include "tests/support/tps_declarations.h"
 #include "tests/support/tps_tables.h"
 #include "tests/support/tps_write_support.h"
 #include "tps/format.h"
 #include "tps/header.h"
 #include "tps/keys.h"
-#include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace vorka::tps {

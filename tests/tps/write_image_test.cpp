@@ -22,9 +22,9 @@
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tps_declarations.h"
 #include "tests/support/tps_tables.h"
 #include "tests/support/tps_write_support.h"
-#include "tps/system_declarations.h"
 #include "tps/tps_file.h"
 
 namespace vorka::tps {

@@ -12,11 +12,11 @@
 
 #include "platform/errors.h"
 #include "tests/support/tps_builder.h"
+#include "tests/support/tps_declarations.h"
 #include "tests/support/tps_tables.h"
 #include "tps/corruption.h"
 #include "tps/format.h"
 #include "tps/pager.h"
-#include "tps/system_declarations.h"
 
 namespace vorka::tps {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "cli/data_commands.h"
 #include "data/generation_letters.h"
+#include "data/system_declarations.h"
 #include "platform/memory_file_system.h"
 #include "support/scripted_prompter.h"
 #include "tests/support/data_files.h"
-#include "tps/system_declarations.h"
 #include "ui/banner_view.h"
 #include "ui/message_list_model.h"
 #include "ui/update_message_screen.h"
@@ -68,13 +68,13 @@ struct DataFolder {
     message.OLDQUAKE = c.oldQuake ? 1 : 0;
     vorka::testing::putFile(
         fs, "/SETUP.TPS",
-        vorka::testing::buildDataFile(tps::setupDeclaration(), {vorka::testing::recordImage(setup)}).bytes);
+        vorka::testing::buildDataFile(data::setupDeclaration(), {vorka::testing::recordImage(setup)}).bytes);
     vorka::testing::putFile(
         fs, "/VORKA.TPS",
-        vorka::testing::buildDataFile(tps::messageDeclaration(), vorka::testing::imagesOf({message})).bytes);
+        vorka::testing::buildDataFile(data::messageDeclaration(), vorka::testing::imagesOf({message})).bytes);
     vorka::testing::putFile(
         fs, "/SMALL.FNT",
-        vorka::testing::buildDataFile(tps::fontDeclaration(), vorka::testing::imagesOf(kFont)).bytes);
+        vorka::testing::buildDataFile(data::fontDeclaration(), vorka::testing::imagesOf(kFont)).bytes);
   }
 
   // The CLI's frames (rows with '#' for ink) and their waits; `animate` false: the still banner.

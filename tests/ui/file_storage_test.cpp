@@ -17,6 +17,7 @@
 
 #include "data/message_file.h"
 #include "data/setup_file.h"
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
@@ -26,7 +27,6 @@
 #include "tests/support/tps_builder.h"
 #include "tests/support/tps_tables.h"
 #include "tps/format.h"
-#include "tps/system_declarations.h"
 #include "ui/message_table_screen.h"
 #include "ui/startup.h"
 
@@ -347,7 +347,7 @@ class FileStorageTest : public QObject {
       images.emplace_back(bytes.begin(), bytes.end());
     }
     const tps::testing::BuiltFile sound =
-        tps::testing::buildFile(tps::testing::tableRecords(tps::messageDeclaration(), images),
+        tps::testing::buildFile(tps::testing::tableRecords(data::messageDeclaration(), images),
                                 {.lastNumber = tps::testing::lastNumberOf(images)});
     // Leaves come first in key order; the empty record leads the first one.
     const std::size_t leaf = 40;

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "data/font_file.h"
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
@@ -24,7 +25,6 @@
 #include "support/modal_driver.h"
 #include "support/scripted_prompter.h"
 #include "tests/support/data_files.h"
-#include "tps/system_declarations.h"
 #include "ui/file_storage.h"
 #include "ui/glove_cursor.h"
 #include "ui/memory_storage.h"
@@ -129,7 +129,7 @@ struct Editor {
 
 void putFont(const QString& path, const std::vector<LetterRecord>& letters) {
   const tps::Bytes bytes =
-      vorka::testing::buildDataFile(tps::fontDeclaration(), vorka::testing::imagesOf(letters)).bytes;
+      vorka::testing::buildDataFile(data::fontDeclaration(), vorka::testing::imagesOf(letters)).bytes;
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QCOMPARE(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),

@@ -1,12 +1,16 @@
-#include "tps/system_declarations.h"
+#include "data/system_declarations.h"
 
 #include <span>
 #include <string>
 
 #include "records/records.h"
 
-namespace vorka::tps {
+namespace vorka::data {
 namespace {
+
+using tps::Field;
+using tps::FieldType;
+using tps::Key;
 
 FieldType storedType(records::FieldType type) {
   switch (type) {
@@ -64,4 +68,4 @@ const Declaration& fontDeclaration() {
   return declaration;
 }
 
-}  // namespace vorka::tps
+}  // namespace vorka::data
