@@ -1,36 +1,12 @@
 #include "data/table_rewrite.h"
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 
-#include "data/file_stamp.h"
 #include "platform/errors.h"
 #include "tps/file_name.h"
-#include "tps/header.h"
 #include "tps/tps_file.h"
 
 namespace vorka::data {
-namespace {
-
-// Whether a commit that failed late (after its log was complete) really reached the point from
-// which its new state is durable, judged by the header at offset 0 now: it points at the commit's
-// log, or a later header of the commit (with a higher change count than `before`, the file as the
-// rewrite found it) is in place. A write of the header pointing at the log that failed without
-// reaching the file leaves the header as it was, and the old table stands. When the header cannot
-// be read or parsed the answer is no, so that a save is never reported done without its data.
-bool reachedDurablePoint(platform::FileSystem& fs, const std::string& path,
-                         const std::optional<FileStamp>& before) {
-  FileStamp now;
-  tps::Header header;
-  if (readFileStamp(fs, path, &now) != kOk || tps::parseHeader(now.header, &header) != kOk) return false;
-  if (header.logStart != header.logEnd) return true;
-  tps::Header old;  // a file without a header yet counts as change count 0
-  if (!before || (!before->header.empty() && tps::parseHeader(before->header, &old) != kOk)) return false;
-  return header.changes > old.changes;
-}
-
-}  // namespace
 
 // The re-creation and every addition form one rewrite batch of the file object, committed once
 // at FLUSH: after a crash or a failure the file holds the old table or the new one, never an empty
@@ -47,9 +23,6 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
   *file = resolved.path;
   tps::TpsFile tps(fs, name, declaration);
   if (int code = tps.createForRewrite(); code != kOk) return code;
-  // The file as the rewrite found it, for judging a commit that fails late (see above).
-  std::optional<FileStamp> found;
-  if (FileStamp stamp; readFileStamp(fs, *file, &stamp) == kOk) found = std::move(stamp);
   if (whenHeld) {
     if (int code = whenHeld(); code != kOk) {
       (void)tps.abandon();
@@ -67,7 +40,8 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
     }
   }
   const int code = tps.flush();
-  const bool committed = code == kOk || (tps.commitFailedLate() && reachedDurablePoint(fs, *file, found));
+  // The driver tells whether a commit that failed late had already made the new table durable.
+  const bool committed = code == kOk || tps.commitDurable();
   if (durable != nullptr) *durable = committed;
   if (committed && whenCommitted) {
     // After a commit that failed late the file object completes the file before its next access:

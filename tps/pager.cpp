@@ -290,7 +290,7 @@ bool Pager::inWriteState() const {
 
 int Pager::ready() {
   if (status_ != 0) return kFileSystemError;
-  if (state_ == PagerState::kReloadPending) return reload();
+  if (state_ == PagerState::kLogPending || state_ == PagerState::kReloadPending) return reload();
   return kOk;
 }
 

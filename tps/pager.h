@@ -64,14 +64,21 @@ namespace vorka::tps {
 //                                                          a write or force fails:
 //                                                            read again, new state      kFailedLate
 //                                                            read again, old state      kFailedEarly
+//                                                            reading again fails, the
+//                                                            header at 0 shows the log  kLogPending
 //                                                            reading again fails        kReloadPending
 //   kFailedEarly    read state; the last commit's changes  enterWriteState()            kWriting
 //                   are dropped, the old state stands      commit()                     kReading
 //   kFailedLate     read state; the last commit failed but enterWriteState()            kWriting
 //                   its new state stands (the log was      commit()                     kReading
 //                   applied when the file was read again)
+//   kLogPending     the last commit failed late, its new   any access reads it again    kFailedLate
+//                   state is durable (the header at 0      (its failure stays here)
+//                   points at its log, or a later header
+//                   is in place), the file not completed
 //   kReloadPending  the last commit failed late and the    any access reads it again    kFailedLate
-//                   file could not be read again           (its failure stays here)
+//                   file could not be read again, nor      (its failure stays here)
+//                   its header
 //
 // Recovery at open and on re-reading is the same table seen from the disk: a log that the header
 // at 0 points at is complete (kLogInForce was reached) and is applied; one cut short was never
@@ -83,6 +90,7 @@ enum class PagerState : std::uint8_t {
   kLogInForce,
   kFailedEarly,
   kFailedLate,
+  kLogPending,
   kReloadPending,
 };
 
@@ -228,7 +236,15 @@ class Pager final : private TreePages {
   // the state the file holds when read again after the failure: a failed write of the header that
   // points at the log leaves the old state, and the commit then did not fail late.
   [[nodiscard]] bool commitFailedLate() const {
-    return state_ == PagerState::kFailedLate || state_ == PagerState::kReloadPending;
+    return state_ == PagerState::kFailedLate || state_ == PagerState::kLogPending ||
+           state_ == PagerState::kReloadPending;
+  }
+  // Whether the last commit() failed late with its new state durable in the file: the file read
+  // again holds it, or, when it could not be read again, the header at offset 0 points at the
+  // commit's log or is a later header than the one the commit began from. False when nothing
+  // shows it (the save is then never taken for done).
+  [[nodiscard]] bool commitDurable() const {
+    return state_ == PagerState::kFailedLate || state_ == PagerState::kLogPending;
   }
 
   // Forgets every change since the last commit (dirty and new pages, LastNumber, the header)

@@ -232,7 +232,8 @@ int Pager::commit() {
 //   From kLogInForce on: the header pointing at the log may or may not have reached the disk,
 //   so the file is read again (recovery completes a log in force) and the state it holds tells
 //   which one stands. When it cannot be read the commit counts as late: its changes may be in
-//   force, and the next access retries the reading.
+//   force, and the next access retries the reading; the header at offset 0 alone then tells
+//   whether they are durable (kLogPending) or nothing shows it (kReloadPending).
 int Pager::failCommit(int code) {
   if (state_ != PagerState::kLogInForce) {
     if (status_ == 0) {
@@ -243,7 +244,19 @@ int Pager::failCommit(int code) {
     return code;
   }
   const std::uint32_t changesBefore = committed_.changes;
-  if (reload() == kOk && committed_.changes == changesBefore) state_ = PagerState::kFailedEarly;
+  if (reload() == kOk) {
+    if (committed_.changes == changesBefore) state_ = PagerState::kFailedEarly;
+    return code;
+  }
+  // Read without recording a corruption: the file's data may be sound and only unreachable now.
+  Bytes image(kHeaderSize);
+  std::size_t done = 0;
+  Header onDisk;
+  if (file_.read(0, image.data(), image.size(), &done) == kOk && done == image.size() &&
+      parseHeader(image, &onDisk) == kOk &&
+      (onDisk.logStart != onDisk.logEnd || onDisk.changes > changesBefore)) {
+    state_ = PagerState::kLogPending;
+  }
   return code;
 }
 

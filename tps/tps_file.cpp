@@ -146,6 +146,7 @@ int TpsFile::corrupt(int status) {
 int TpsFile::openFile(platform::Disposition disposition, std::uint8_t accessMode) {
   resolved_ = ResolvedName{};
   commitFailedLate_ = false;
+  commitDurable_ = false;
   ResolvedName resolved;
   if (int code = resolveFileName(fs_, name_, &resolved); code != kOk) return fail(code);
   resolved_ = std::move(resolved);
@@ -443,6 +444,7 @@ int TpsFile::commitNow() {
   }
   const int code = pager_->commit();
   commitFailedLate_ = code != kOk && pager_->commitFailedLate();
+  commitDurable_ = code == kOk || pager_->commitDurable();
   statistics_->forget();
   operations_ = 0;
   if (code != kOk) return result(code);

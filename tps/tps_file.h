@@ -153,6 +153,10 @@ class TpsFile {
   // is still returned by the operation that committed. False after a commit that succeeded or that
   // failed before that point (the file then keeps its old state). It survives CLOSE.
   [[nodiscard]] bool commitFailedLate() const { return commitFailedLate_; }
+  // Whether the last commit succeeded or failed late with its new state durable in the file (see
+  // Pager::commitDurable): whether the changes it was to commit are in the file. It survives
+  // CLOSE.
+  [[nodiscard]] bool commitDurable() const { return commitDurable_; }
 
   [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
   [[nodiscard]] bool writeAccess() const { return writeAccess_; }
@@ -217,6 +221,7 @@ class TpsFile {
   bool newDirectoryEntry_ = false;
   // The last commit failed after its new state was durable (see commitFailedLate()).
   bool commitFailedLate_ = false;
+  bool commitDurable_ = false;  // the last commit's changes are in the file
   bool writeAccess_ = false;
   bool streaming_ = false;
   LockMode lockMode_ = LockMode::kProtected;
