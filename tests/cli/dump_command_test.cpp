@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -129,6 +131,46 @@ TEST_F(DumpTest, AnyDeclarationDumpsByItsStoredTypes) {
   EXPECT_EQ(out.str(),
             "{\"T:LONG\":-2,\"T:USHORT\":4660,\"T:PAIR\":[-1,2],\"T:REAL\":1.5,\"T:NAME\":\"ab\\u0000z\","
             "\"T:AMOUNT\":\"\\u0000\\u0012\"}\n");
+}
+
+TEST_F(DumpTest, LinesAreTheJsonLibrarysCompactFormOfTheRecord) {
+  // Every byte in a text, reals the library writes in its own way, an unsigned value above the
+  // signed range and a name that a foreign definition repeats (its first place, its last value),
+  // against the object the JSON library builds field by field and prints.
+  tps::Declaration d;
+  d.recordLength = 283;
+  const auto add = [&](auto... field) { tps::testing::addField(d, field...); };
+  add(tps::FieldType::kCstring, 0, "T:BYTES", 256);
+  add(tps::FieldType::kSreal, 256, "T:SMALL", 4);
+  add(tps::FieldType::kReal, 260, "T:NAN", 8);
+  add(tps::FieldType::kByte, 268, "T:SAME", 1);
+  add(tps::FieldType::kUlong, 269, "T:BIG", 4);
+  add(tps::FieldType::kShort, 273, "T:SAME", 2);
+  add(tps::FieldType::kLong, 275, "T:PAIR", 8, 2);
+  Bytes record(283);
+  for (int b = 0; b < 256; ++b) record[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+  const float small = 0.1f;
+  std::memcpy(&record[256], &small, 4);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&record[260], &nan, 8);
+  record[268] = 200;
+  std::fill(record.begin() + 269, record.begin() + 273, 0xFF);
+  record[273] = 0x00;
+  record[274] = 0x80;
+  const std::int32_t pair[2] = {-7, 2000000000};
+  std::memcpy(&record[275], pair, 8);
+  std::string path = write("ANY.DAT", d, {record});
+  ASSERT_EQ(dump(path), 0) << err.str();
+
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  object["T:BYTES"] = bytesToCharacters(record.data(), 256);
+  object["T:SMALL"] = small;
+  object["T:NAN"] = nan;
+  object["T:SAME"] = 200;
+  object["T:BIG"] = 0xFFFFFFFFu;
+  object["T:SAME"] = -32768;
+  object["T:PAIR"] = {-7, 2000000000};
+  EXPECT_EQ(out.str(), object.dump(-1, ' ', /*ensure_ascii=*/true) + "\n");
 }
 
 TEST_F(DumpTest, StoredFieldNamesAreLatin1TextLikeTheValues) {
