@@ -151,10 +151,6 @@ class Pager final : private TreePages {
   // `visit` returning non-zero stops the walk with that code.
   [[nodiscard]] int walkTree(const std::function<int(const Record&)>& visit);
 
-  // Empties the page cache (for instance after another process committed). Dirty pages are
-  // kept: use dropChanges() to forget them.
-  void dropCache();
-  [[nodiscard]] const PageCache& cache() const { return cache_; }
 
   // ---- Access brackets (shared mode) ---------------------------------------------------------
   // Every operation of the file object calls beginAccess() first and endAccess() at its end,
@@ -183,7 +179,6 @@ class Pager final : private TreePages {
   // consistency failure kChangeWithoutWrite (1194).
   [[nodiscard]] int enterWriteState();
   [[nodiscard]] bool inWriteState() const;
-  [[nodiscard]] PagerState state() const { return state_; }
 
   // Raises LastNumber by one (in memory, committed with the other changes) and gives the new
   // table or record number. 90 with kNumberExhausted (1173) past FDFFFFFF; 1194 in read state.
@@ -277,6 +272,9 @@ class Pager final : private TreePages {
   [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages) override;
   [[nodiscard]] int consistency(int status) override;
 
+  // Empties the page cache (another process committed, or the file is read again). Dirty pages
+  // are kept: dropChanges() forgets them.
+  void dropCache();
   [[nodiscard]] int readExact(std::uint64_t offset, std::size_t size, Bytes* out);
   [[nodiscard]] int loadHeader(bool* isNew);
   [[nodiscard]] int recover();

@@ -65,6 +65,30 @@ TEST(PageCache, BetweenTwentyAndAHundredDropsOnlyLongIdlePages) {
   EXPECT_EQ(cache.size(), 31u);
 }
 
+// Between 20 and 100 pages the least recently used page goes once its idle time reaches four times
+// its age divided by the number cached. Twenty pages used round after round: page 0 is the least
+// recently used, idle for the 19 uses of the others, and its age grows by 20 with every round.
+TEST(PageCache, TheIdleTimeThatDropsAPageIsFourTimesItsAgeOverTheCount) {
+  struct Case {
+    int rounds;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {4, true},   // idle 19, age 99: 19 >= 4 x 99 / 20 = 19
+      {5, false},  // idle 19, age 119: 19 < 4 x 119 / 20 = 23
+  };
+  for (const Case& c : cases) {
+    PageCache cache;
+    for (PageNumber n = 0; n < 20; ++n) cache.insert(page(n));
+    for (int round = 0; round < c.rounds; ++round) {
+      for (PageNumber n = 0; n < 20; ++n) ASSERT_NE(cache.find(n), nullptr);
+    }
+    cache.insert(page(20));
+    EXPECT_EQ(!cache.contains(0), c.dropped) << c.rounds << " rounds";
+    EXPECT_EQ(cache.size(), c.dropped ? 20u : 21u) << c.rounds << " rounds";
+  }
+}
+
 TEST(PageCache, DirtyPagesAreNeverDropped) {
   PageCache cache;
   cache.insert(page(-1));
