@@ -32,40 +32,40 @@ T little(const std::uint8_t* at) {
 void appendString(std::string& out, const std::uint8_t* bytes, std::size_t size) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  std::size_t plain = 0;  // start of the run of bytes that stand for themselves
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t b = bytes[i];
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') continue;
+    out.append(reinterpret_cast<const char*>(bytes) + plain, i - plain);
+    plain = i + 1;
+    out += '\\';
     switch (b) {
       case '"':
-        out += "\\\"";
-        break;
       case '\\':
-        out += "\\\\";
+        out += static_cast<char>(b);
         break;
       case '\b':
-        out += "\\b";
+        out += 'b';
         break;
       case '\t':
-        out += "\\t";
+        out += 't';
         break;
       case '\n':
-        out += "\\n";
+        out += 'n';
         break;
       case '\f':
-        out += "\\f";
+        out += 'f';
         break;
       case '\r':
-        out += "\\r";
+        out += 'r';
         break;
       default:
-        if (b <= 0x1F || b >= 0x7F) {
-          out += "\\u00";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xF];
-        } else {
-          out += static_cast<char>(b);
-        }
+        out += "u00";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
     }
   }
+  out.append(reinterpret_cast<const char*>(bytes) + plain, size - plain);
   out += '"';
 }
 
