@@ -8,38 +8,30 @@
 #include "platform/errors.h"
 
 namespace vorka::ui {
-namespace {
-
-StorageResult resultOf(const data::Outcome& outcome) {
-  return {outcome.code, outcome.notice, outcome.saved};
-}
-
-}  // namespace
-
 FileStorage::FileStorage(platform::FileSystem& fs) : fs_(fs), messageFile_(fs), setupFile_(fs) {}
 
-StorageResult FileStorage::loadMessages(std::vector<records::MessageRecord>* list) {
-  return resultOf(messageFile_.load(list));
+data::Outcome FileStorage::loadMessages(std::vector<records::MessageRecord>* list) {
+  return messageFile_.load(list);
 }
 
-StorageResult FileStorage::saveMessages(const std::vector<records::MessageRecord>& list) {
-  return resultOf(messageFile_.save(list));
+data::Outcome FileStorage::saveMessages(const std::vector<records::MessageRecord>& list) {
+  return messageFile_.save(list);
 }
 
-StorageResult FileStorage::readSetup(records::SetupRecord* cfg) {
-  return resultOf(setupFile_.read(cfg));
+data::Outcome FileStorage::readSetup(records::SetupRecord* cfg) {
+  return setupFile_.read(cfg);
 }
 
-StorageResult FileStorage::readSetupForWindow(records::SetupRecord* cfg, bool* found) {
-  return resultOf(setupFile_.readForWindow(cfg, found));
+data::Outcome FileStorage::readSetupForWindow(records::SetupRecord* cfg, bool* found) {
+  return setupFile_.readForWindow(cfg, found);
 }
 
-StorageResult FileStorage::writeSetup(const records::SetupRecord& cfg) {
-  return resultOf(setupFile_.write(cfg));
+data::Outcome FileStorage::writeSetup(const records::SetupRecord& cfg) {
+  return setupFile_.write(cfg);
 }
 
-StorageResult FileStorage::fillLetterTable(std::string_view fontName, records::LetterTable* table) {
-  return resultOf(data::loadGenerationLetters(fs_, fontName, table));
+data::Outcome FileStorage::fillLetterTable(std::string_view fontName, records::LetterTable* table) {
+  return data::loadGenerationLetters(fs_, fontName, table);
 }
 
 std::vector<std::string> FileStorage::fontFileNames() {

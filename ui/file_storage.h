@@ -18,12 +18,12 @@ class FileStorage : public Storage {
   // follows it.
   explicit FileStorage(platform::FileSystem& fs);
 
-  StorageResult loadMessages(std::vector<records::MessageRecord>* list) override;
-  StorageResult saveMessages(const std::vector<records::MessageRecord>& list) override;
-  StorageResult readSetup(records::SetupRecord* cfg) override;
-  StorageResult readSetupForWindow(records::SetupRecord* cfg, bool* found) override;
-  StorageResult writeSetup(const records::SetupRecord& cfg) override;
-  StorageResult fillLetterTable(std::string_view fontName, records::LetterTable* table) override;
+  data::Outcome loadMessages(std::vector<records::MessageRecord>* list) override;
+  data::Outcome saveMessages(const std::vector<records::MessageRecord>& list) override;
+  data::Outcome readSetup(records::SetupRecord* cfg) override;
+  data::Outcome readSetupForWindow(records::SetupRecord* cfg, bool* found) override;
+  data::Outcome writeSetup(const records::SetupRecord& cfg) override;
+  data::Outcome fillLetterTable(std::string_view fontName, records::LetterTable* table) override;
   generation::GenerationResult generate(const records::MessageRecord& message,
                                         const records::SetupRecord& cfg, const records::LetterTable& letters,
                                         generation::GenerationState& state) override;

@@ -5,7 +5,7 @@
 
 namespace vorka::ui {
 
-StorageResult MemoryStorage::loadMessages(std::vector<records::MessageRecord>* list) {
+data::Outcome MemoryStorage::loadMessages(std::vector<records::MessageRecord>* list) {
   calls.emplace_back("loadMessages");
   list->clear();
   if (loadFailure.code != kOk) return loadFailure;
@@ -14,22 +14,22 @@ StorageResult MemoryStorage::loadMessages(std::vector<records::MessageRecord>* l
   return {};
 }
 
-StorageResult MemoryStorage::saveMessages(const std::vector<records::MessageRecord>& list) {
+data::Outcome MemoryStorage::saveMessages(const std::vector<records::MessageRecord>& list) {
   calls.emplace_back("saveMessages");
   if (saveFailure.code != kOk) return saveFailure;
   messageFile = list;
-  return {kOk, saveNotice};
+  return {kOk, {}, saveNotice, false};
 }
 
-StorageResult MemoryStorage::readSetup(records::SetupRecord* cfg) {
+data::Outcome MemoryStorage::readSetup(records::SetupRecord* cfg) {
   calls.emplace_back("readSetup");
   if (readSetupFailure.code != kOk) return readSetupFailure;
-  if (!setupFile) return {kFileNotFound, {}};
+  if (!setupFile) return {kFileNotFound, {}, {}, false};
   if (!setupFile->empty()) *cfg = setupFile->front();
   return {};
 }
 
-StorageResult MemoryStorage::readSetupForWindow(records::SetupRecord* cfg, bool* found) {
+data::Outcome MemoryStorage::readSetupForWindow(records::SetupRecord* cfg, bool* found) {
   calls.emplace_back("readSetupForWindow");
   *found = false;
   if (readSetupForWindowFailure.code != kOk) return readSetupForWindowFailure;
@@ -41,18 +41,18 @@ StorageResult MemoryStorage::readSetupForWindow(records::SetupRecord* cfg, bool*
   return {};
 }
 
-StorageResult MemoryStorage::writeSetup(const records::SetupRecord& cfg) {
+data::Outcome MemoryStorage::writeSetup(const records::SetupRecord& cfg) {
   calls.emplace_back("writeSetup");
   if (writeSetupFailure.code != kOk) return writeSetupFailure;
   setupFile = std::vector<records::SetupRecord>{cfg};
   return {};
 }
 
-StorageResult MemoryStorage::fillLetterTable(std::string_view fontName, records::LetterTable* table) {
+data::Outcome MemoryStorage::fillLetterTable(std::string_view fontName, records::LetterTable* table) {
   calls.emplace_back("fillLetterTable");
   table->clear();
   const auto font = fontFiles.find(std::string(records::clip(fontName)));
-  if (font == fontFiles.end()) return {kFileNotFound, {}};
+  if (font == fontFiles.end()) return {kFileNotFound, {}, {}, false};
   *table = records::LetterTable(font->second);
   return {};
 }

@@ -30,7 +30,7 @@ class MemoryStorage : public Storage {
   Generator generator;
 
   // A non-zero code makes the operation fail with this result and change nothing.
-  StorageResult loadFailure, saveFailure, readSetupFailure, readSetupForWindowFailure, writeSetupFailure;
+  data::Outcome loadFailure, saveFailure, readSetupFailure, readSetupForWindowFailure, writeSetupFailure;
   // A notice returned by an otherwise successful save (a list written under another name).
   std::string saveNotice;
 
@@ -38,12 +38,12 @@ class MemoryStorage : public Storage {
   // "readSetupForWindow", "writeSetup", "fillLetterTable", "generate").
   std::vector<std::string> calls;
 
-  StorageResult loadMessages(std::vector<records::MessageRecord>* list) override;
-  StorageResult saveMessages(const std::vector<records::MessageRecord>& list) override;
-  StorageResult readSetup(records::SetupRecord* cfg) override;
-  StorageResult readSetupForWindow(records::SetupRecord* cfg, bool* found) override;
-  StorageResult writeSetup(const records::SetupRecord& cfg) override;
-  StorageResult fillLetterTable(std::string_view fontName, records::LetterTable* table) override;
+  data::Outcome loadMessages(std::vector<records::MessageRecord>* list) override;
+  data::Outcome saveMessages(const std::vector<records::MessageRecord>& list) override;
+  data::Outcome readSetup(records::SetupRecord* cfg) override;
+  data::Outcome readSetupForWindow(records::SetupRecord* cfg, bool* found) override;
+  data::Outcome writeSetup(const records::SetupRecord& cfg) override;
+  data::Outcome fillLetterTable(std::string_view fontName, records::LetterTable* table) override;
   generation::GenerationResult generate(const records::MessageRecord& message,
                                         const records::SetupRecord& cfg, const records::LetterTable& letters,
                                         generation::GenerationState& state) override;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "data/message_file.h"
 #include "platform/errors.h"
 #include "platform/version.h"
 #include "ui/about_box_screen.h"
@@ -118,7 +119,7 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
   workingCopy_.clear();
 
   std::vector<records::MessageRecord> messages;
-  const StorageResult loaded = storage_.loadMessages(&messages);
+  const data::Outcome loaded = storage_.loadMessages(&messages);
   model_.setMessages(std::move(messages));
   reportStorage(prompter_, parent, loaded, QStringLiteral("Message file not read."),
                 QStringLiteral("Message file"));
@@ -217,7 +218,7 @@ void MessageTableScreen::run() {
 }
 
 void MessageTableScreen::saveList() {
-  const StorageResult saved = storage_.saveMessages(model_.messages());
+  const data::Outcome saved = storage_.saveMessages(model_.messages());
   reportStorage(prompter_, nullptr, saved, QStringLiteral("Message file not saved."),
                 QStringLiteral("Message file kept."), QStringLiteral("Message file not completed."));
 }
@@ -296,11 +297,10 @@ void MessageTableScreen::runUpdate(UpdateRequest request) {
   const int row = selectedRow();
   if (request != UpdateRequest::kAdd && row < 0) return;
   if ((request == UpdateRequest::kAdd || request == UpdateRequest::kDuplicate) &&
-      model_.rowCount() >= kMaxMessages) {
+      !data::canAddMessage(static_cast<std::size_t>(model_.rowCount()))) {
     prompter_.warn(this, QStringLiteral("Message list full."),
-                   QStringLiteral("The message list already holds %1 messages, the most it can hold. "
-                                  "Delete a message before adding another.")
-                       .arg(kMaxMessages));
+                   QString::fromLatin1(data::kMessageListFullText.data(),
+                                       static_cast<qsizetype>(data::kMessageListFullText.size())));
     return;
   }
   UpdateMessageScreen form(this, prompter_, model_, workingCopy_, request, row,

@@ -28,8 +28,6 @@ class MessageTableScreen : public DialogScreen {
   Q_OBJECT
 
  public:
-  // List positions are counted in a signed 16-bit number.
-  static constexpr int kMaxMessages = 32767;
   // The dialog units the filter strip adds below the window's own controls.
   static constexpr int kFilterUnits = 14;
 

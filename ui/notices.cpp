@@ -6,13 +6,13 @@
 
 namespace vorka::ui {
 
-QString noticeText(const StorageResult& result) {
+QString noticeText(const data::Outcome& result) {
   if (!result.notice.empty()) return QString::fromStdString(result.notice);
   const std::string_view text = errorText(result.code);
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void reportStorage(Prompter& prompter, QWidget* parent, const StorageResult& result,
+void reportStorage(Prompter& prompter, QWidget* parent, const data::Outcome& result,
                    const QString& failedCaption, const QString& noticeCaption,
                    const QString& incompleteCaption) {
   if (result.code != kOk && result.saved && !incompleteCaption.isEmpty()) {

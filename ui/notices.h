@@ -10,12 +10,12 @@
 namespace vorka::ui {
 
 // The text of the box: the result's notice, or the fixed text of its code.
-QString noticeText(const StorageResult& result);
+QString noticeText(const data::Outcome& result);
 
 // Shows a warning with `failedCaption` when the result is an error, or with `noticeCaption`
 // when it succeeded with a notice; shows nothing for a plain success. A save that failed only
 // after its data were made durable is shown with `incompleteCaption` when one is given.
-void reportStorage(Prompter& prompter, QWidget* parent, const StorageResult& result,
+void reportStorage(Prompter& prompter, QWidget* parent, const data::Outcome& result,
                    const QString& failedCaption, const QString& noticeCaption,
                    const QString& incompleteCaption = {});
 

@@ -19,7 +19,7 @@ SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, 
 
   workingCopy_.clear();
   bool found = false;
-  const StorageResult read = storage_.readSetupForWindow(&cfg_, &found);
+  const data::Outcome read = storage_.readSetupForWindow(&cfg_, &found);
   reportStorage(prompter_, parent, read, QStringLiteral("Setup file not read."),
                 QStringLiteral("Setup file"));
   if (found) {
@@ -108,7 +108,7 @@ void SetupScreen::confirm() {
   cfg_.RESERVED1 = workingCopy_.RESERVED1;
   cfg_.RESERVED2 = workingCopy_.RESERVED2;
 
-  const StorageResult written = storage_.writeSetup(cfg_);
+  const data::Outcome written = storage_.writeSetup(cfg_);
   reportStorage(prompter_, this, written, QStringLiteral("Setup file not saved."),
                 QStringLiteral("Setup saved elsewhere."), QStringLiteral("Setup file not completed."));
   accept();

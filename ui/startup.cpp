@@ -15,7 +15,7 @@ void runProgram(Storage& storage, Prompter& prompter) {
   records::SetupRecord cfg;
   cfg.clear();
 
-  StorageResult read = storage.readSetup(&cfg);
+  data::Outcome read = storage.readSetup(&cfg);
   if (read.code == kFileNotFound) {
     prompter.warn(nullptr, QStringLiteral("Setup file missing."),
                   QStringLiteral("The Setup file is missing, please setup the program now."));

@@ -338,7 +338,7 @@ class FileStorageTest : public QObject {
   void damagedPageInALargeFileShowsEveryReadableMessage() {
     writeSetup(records::SetupRecord::setupDefaults());
     Messages stored;
-    for (int i = 0; i < MessageTableScreen::kMaxMessages - 10; ++i) {
+    for (std::size_t i = 0; i < data::kMaxMessages - 10; ++i) {
       stored.push_back(testing::message("MESSAGE " + std::to_string(i), "M.CFG"));
     }
     std::vector<tps::Bytes> images;

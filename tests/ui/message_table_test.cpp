@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "data/message_file.h"
 #include "platform/errors.h"
 #include "support/modal_driver.h"
 #include "support/records_fixture.h"
@@ -296,12 +297,12 @@ class MessageTableTest : public QObject {
 
   void addBeyondTheListLimitIsRefused() {
     Table table({});
-    std::vector<records::MessageRecord> full(MessageTableScreen::kMaxMessages, message("M", "M.CFG"));
+    std::vector<records::MessageRecord> full(data::kMaxMessages, message("M", "M.CFG"));
     table.screen->list().setMessages(full);
     table.click("addButton");
     table.click("duplicateButton");
     QCOMPARE(table.prompter.captions(), (QStringList{"Message list full.", "Message list full."}));
-    QCOMPARE(table.screen->list().rowCount(), MessageTableScreen::kMaxMessages);
+    QCOMPARE(table.screen->list().rowCount(), static_cast<int>(data::kMaxMessages));
     QVERIFY(table.log.isEmpty());  // no form was opened
   }
 
@@ -338,7 +339,7 @@ class MessageTableTest : public QObject {
   void fileProblemsAreShownAsWarnings() {
     testing::ScriptedPrompter prompter;
     MemoryStorage storage;
-    storage.loadFailure = {kAccessDenied, "VORKA.TPS could not be read (Access Denied)."};
+    storage.loadFailure = {kAccessDenied, {}, "VORKA.TPS could not be read (Access Denied).", false};
     storage.saveNotice = "VORKA.TPS was kept; the list was saved as VORKA1.TPS.";
     records::SetupRecord cfg;
     MessageTableScreen screen(nullptr, prompter, storage, cfg);

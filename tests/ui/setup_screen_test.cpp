@@ -174,7 +174,7 @@ class SetupScreenTest : public QObject {
 
   void writeFailureIsReported() {
     Setup setup(std::nullopt);
-    setup.storage.writeSetupFailure = {kDiskFull, "SETUP.TPS could not be written (Disk Full)."};
+    setup.storage.writeSetupFailure = {kDiskFull, {}, "SETUP.TPS could not be written (Disk Full).", false};
     setup.click("okButton");
     QCOMPARE(setup.prompter.captions(), QStringList{"Setup file not saved."});
     QCOMPARE(setup.prompter.asked[0].text, QStringLiteral("SETUP.TPS could not be written (Disk Full)."));

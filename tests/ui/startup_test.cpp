@@ -77,8 +77,8 @@ class StartupTest : public QObject {
   void unreadableSetupIsReportedNotTakenForMissing() {
     MemoryStorage storage;
     storage.setupFile = std::vector<records::SetupRecord>{records::SetupRecord::setupDefaults()};
-    storage.readSetupFailure = {kInvalidRecordDeclaration,
-                                "SETUP.TPS could not be read: Invalid Record Declaration"};
+    storage.readSetupFailure = {
+        kInvalidRecordDeclaration, {}, "SETUP.TPS could not be read: Invalid Record Declaration", false};
     QCOMPARE(runOnce(storage, {"okButton", "quitButton"}),
              (QStringList{"box:Setup file not read.", "ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
   }
