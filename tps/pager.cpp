@@ -1,7 +1,6 @@
 #include "tps/pager.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/errors.h"
