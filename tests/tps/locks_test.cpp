@@ -124,5 +124,32 @@ TEST(SharedLocks, AReaderSeesOnlyWholeCommits) {
   EXPECT_GT(reads, 0u);
 }
 
+// CLOSE cuts the file at its end of data. In shared mode that is the end on disk: another opener
+// may have committed since this one's last access, and a cut at this opener's own, older end of
+// data would cut that commit's pages away.
+TEST(SharedLocks, ACutAfterAnotherOpenerCommittedKeepsItsPages) {
+  testing::TempDir dir;
+  const std::string path = dir.file("SHARED.TPS");
+  auto file = openShared(path);
+  ASSERT_NE(file, nullptr);
+  Pager pager(*file, true, Pager::Locking::kShared);
+  ASSERT_EQ(pager.open(), kOk);
+  ASSERT_EQ(pager.beginAccess(), kOk);
+  ASSERT_EQ(pager.enterWriteState(), kOk);
+  for (std::uint32_t n = 1; n <= 10; ++n) ASSERT_EQ(pager.insertRecord(dataRecord(1, n)), kOk);
+  ASSERT_EQ(pager.commit(), kOk);
+  pager.endAccess();
+  ASSERT_EQ(addRecords(path, 2, 400, 400), 0);  // the other opener's commit grows the file
+
+  ASSERT_EQ(pager.cut(), kOk);
+  auto again = openShared(path);
+  ASSERT_NE(again, nullptr);
+  Pager reader(*again, false);
+  ASSERT_EQ(reader.open(), kOk);
+  int rc = kOk;
+  EXPECT_EQ(countRecords(reader, &rc), 410u);
+  EXPECT_EQ(rc, kOk) << "status " << reader.corruptionStatus();
+}
+
 }  // namespace
 }  // namespace vorka::tps
