@@ -3,25 +3,14 @@
 #include <memory>
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 namespace vorka::cli {
 
 int readWholeFile(platform::FileSystem& fs, const std::string& path, std::string* bytes) {
-  bytes->clear();
-  std::unique_ptr<platform::File> file;
-  const platform::OpenMode mode{platform::Access::kRead, platform::Sharing::kDenyNone,
-                                platform::Disposition::kOpenExisting};
-  if (const int rc = fs.open(path, mode, &file); rc != kOk) return rc;
-  std::uint64_t length = 0;
-  if (const int rc = file->length(&length); rc != kOk) return rc;
   // An input file is a few records; anything far larger is not one of ours.
   constexpr std::uint64_t kMaxInput = 64u << 20;
-  if (length > kMaxInput) return kInsufficientMemory;
-  bytes->resize(static_cast<std::size_t>(length));
-  std::size_t done = 0;
-  if (const int rc = file->read(0, bytes->data(), bytes->size(), &done); rc != kOk) return rc;
-  bytes->resize(done);
-  return kOk;
+  return platform::readWholeFile(fs, path, kMaxInput, bytes);
 }
 
 template <typename Record>

@@ -1,6 +1,5 @@
 #include "generation/script_frames.h"
 
-#include <memory>
 #include <string_view>
 
 #include "generation/generate.h"
@@ -8,6 +7,7 @@
 #include "generation/render.h"
 #include "platform/errors.h"
 #include "platform/memory_file_system.h"
+#include "platform/whole_file.h"
 
 namespace vorka::generation {
 namespace {
@@ -24,20 +24,6 @@ int waitsIn(std::string_view line) {
   for (std::size_t at = line.find("WAIT"); at != std::string_view::npos; at = line.find("WAIT", at + 4))
     ++waits;
   return waits;
-}
-
-int readScript(platform::FileSystem& fs, const std::string& path, std::string* text) {
-  std::unique_ptr<platform::File> file;
-  const platform::OpenMode mode{platform::Access::kRead, platform::Sharing::kDenyNone,
-                                platform::Disposition::kOpenExisting};
-  if (const int rc = fs.open(path, mode, &file); rc != kOk) return rc;
-  std::uint64_t length = 0;
-  if (const int rc = file->length(&length); rc != kOk) return rc;
-  text->resize(static_cast<std::size_t>(length));
-  std::size_t done = 0;
-  if (const int rc = file->read(0, text->data(), text->size(), &done); rc != kOk) return rc;
-  text->resize(done);
-  return kOk;
 }
 
 FrameList failed(int code) {
@@ -91,7 +77,10 @@ FrameList messageFrames(records::MessageRecord message, records::SetupRecord set
   std::vector<std::string> scripts;
   for (const std::string& path : result.filesWritten) {
     std::string text;
-    if (const int rc = readScript(memory, path, &text); rc != kOk) return failed(rc);
+    if (const int rc =
+            platform::readWholeFile(memory, path, platform::MemoryFileSystem::kMaxFileLength, &text);
+        rc != kOk)
+      return failed(rc);
     scripts.push_back(std::move(text));
   }
   FrameList list;

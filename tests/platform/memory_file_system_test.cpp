@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorka::platform {
@@ -95,6 +96,19 @@ TEST(MemoryFileSystem, PositionedIoAndTruncate) {
   EXPECT_EQ(file->write(MemoryFileSystem::kMaxFileLength, "x", 1, &done), kDiskFull);
   EXPECT_EQ(done, 0u);
   EXPECT_EQ(file->write(UINT64_MAX, "x", 1, &done), kDiskFull);
+}
+
+// The whole file, or nothing when it is longer than the caller takes.
+TEST(MemoryFileSystem, ReadWholeFileUpToALength) {
+  MemoryFileSystem fs;
+  put(fs, "/f", 0, std::string_view("ab\0cd", 5), false);
+  std::string bytes = "old";
+  EXPECT_EQ(readWholeFile(fs, "/f", 5, &bytes), kOk);
+  EXPECT_EQ(bytes, std::string("ab\0cd", 5));
+  EXPECT_EQ(readWholeFile(fs, "/f", 4, &bytes), kInsufficientMemory);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(readWholeFile(fs, "/none", 5, &bytes), kFileNotFound);
+  EXPECT_EQ(bytes, "");
 }
 
 TEST(MemoryFileSystem, PowerCutKeepsWhatWasForced) {
