@@ -45,17 +45,10 @@ MessageFile::MessageFile(platform::FileSystem& fs, std::string_view name) : fs_(
 Outcome MessageFile::load(std::vector<MessageRecord>* list) {
   keepReason_.clear();
   seen_.reset();
-  // The file before the load opens it, for the first run's creation below.
-  FileStamp before;
-  const int beforeCode = readFileStampOf(fs_, name_, &before);
-  // The file as the load (or the creation) left it, read while it still held the file.
-  std::optional<FileStamp> held;
-  int heldCode = kFileNotFound;
-  const auto readHeld = [&](const std::string& path) {
-    FileStamp stamp;
-    heldCode = readFileStamp(fs_, path, &stamp);
-    if (heldCode == kOk) held = std::move(stamp);
-  };
+  // The file before the load opens it (for the first run's creation below), and as the load (or
+  // the creation) left it.
+  LoadStamps stamps(fs_, name_);
+  const auto readHeld = [&](const std::string& path) { stamps.readHeld(path); };
   const TableRead read = readMessageFile(fs_, name_, list, readHeld);
   path_ = read.file;
   Outcome outcome{read.code, read.file, ""};
@@ -72,9 +65,10 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
     // file after the read found no messages in it, the creation writes nothing and the file counts
     // as changed since the load (as it was before it), so the next save goes beside it.
     bool changed = false;
-    outcome.code = beforeCode != kOk ? beforeCode
-                                     : createEmptyTable(fs_, name_, messageDeclaration(), before, &path_,
-                                                        &changed, [&] { readHeld(path_); });
+    outcome.code = stamps.beforeCode != kOk
+                       ? stamps.beforeCode
+                       : createEmptyTable(fs_, name_, messageDeclaration(), stamps.before, &path_, &changed,
+                                          [&] { readHeld(path_); });
     if (outcome.code != kOk) {
       outcome.notice =
           "The message file " + path_ + " could not be created (" + codeAndText(outcome.code) + ").";
@@ -84,8 +78,8 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
       readOnly_ = true;
       outcome.notice += " Messages added to the list cannot be saved in this folder.";
     }
-    if (changed || (outcome.code != kOk && !held)) {
-      seen_ = before;
+    if (changed || (outcome.code != kOk && !stamps.held)) {
+      seen_ = stamps.before;
       return outcome;
     }
   } else if (read.end == ReadEnd::kNotOpened) {
@@ -127,7 +121,8 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
     // A stamp read after the CLOSE alone could already show another program's save (see
     // settleStamp).
     FileStamp stamp;
-    if (int code = held ? settleStamp(fs_, path_, *held, &stamp) : heldCode; code == kOk) {
+    if (int code = stamps.held ? settleStamp(fs_, path_, *stamps.held, &stamp) : stamps.heldCode;
+        code == kOk) {
       seen_ = std::move(stamp);
     } else {
       keepReason_ = "its state could not be read after loading (" + codeAndText(code) + ")";

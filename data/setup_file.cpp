@@ -20,23 +20,15 @@ Outcome SetupFile::readFirst(SetupRecord* cfg, bool* found) {
   *found = false;
   keepReason_.clear();
   seen_.reset();
-  // The file before the read opens it: what a read that finds no setup table saw.
-  FileStamp before;
-  const int beforeCode = readFileStampOf(fs_, name_, &before);
-  // The file as the read left it, read while the read still held the file.
-  std::optional<FileStamp> held;
-  int heldCode = kFileNotFound;
+  // The file before the read opens it (what a read that finds no setup table saw), and as the
+  // read left it.
+  LoadStamps stamps(fs_, name_);
   const TableRead read = readTable(
       fs_, name_, setupDeclaration(),
       [cfg](std::span<const std::uint8_t> image) {
         *cfg = SetupRecord::fromBytes(image.first<SetupRecord::kSize>());
       },
-      1,
-      [&](const std::string& path) {
-        FileStamp stamp;
-        heldCode = readFileStamp(fs_, path, &stamp);
-        if (heldCode == kOk) held = std::move(stamp);
-      });
+      1, [&](const std::string& path) { stamps.readHeld(path); });
   path_ = read.file;
   *found = read.records == 1;
   // Only the first record counts: what follows it is never read, and the next write keeps one.
@@ -53,9 +45,11 @@ Outcome SetupFile::readFirst(SetupRecord* cfg, bool* found) {
   if (keepReason_.empty()) {
     // A stamp read after the CLOSE alone could already show another program's save (see
     // settleStamp); a file without a setup table was never held, and counts as it was before.
-    FileStamp stamp = before;
-    int code = beforeCode;
-    if (read.end != ReadEnd::kNotOpened) code = held ? settleStamp(fs_, path_, *held, &stamp) : heldCode;
+    FileStamp stamp = stamps.before;
+    int code = stamps.beforeCode;
+    if (read.end != ReadEnd::kNotOpened) {
+      code = stamps.held ? settleStamp(fs_, path_, *stamps.held, &stamp) : stamps.heldCode;
+    }
     if (code == kOk) {
       seen_ = std::move(stamp);
     } else {
