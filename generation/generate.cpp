@@ -8,6 +8,7 @@
 #include "generation/layout.h"
 #include "generation/script_writer.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "textfile/script_file.h"
 
 namespace vorka::generation {
@@ -83,6 +84,7 @@ class TextFileOutput : public ScriptOutput {
   }
   int append(std::string_view record) override { return file_.append(record); }
   int end() override {
+    sizes_.push_back(file_.knownLength());
     const int flushed = file_.flush();
     const int closed = file_.close();
     return flushed != kOk ? flushed : closed;
@@ -90,12 +92,30 @@ class TextFileOutput : public ScriptOutput {
 
   const std::string& current() const { return current_; }
   const std::vector<std::string>& files() const { return files_; }
+  const std::vector<std::uint64_t>& sizes() const { return sizes_; }
 
  private:
   textfile::ScriptFile file_;
   std::string current_;
   std::vector<std::string> files_;
+  std::vector<std::uint64_t> sizes_;
 };
+
+// Forces each directory that received a script of `files` once; the first failing directory and
+// its code, or 0.
+int syncDirectories(platform::FileSystem& fs, const std::vector<std::string>& files, std::string* failed) {
+  std::vector<std::string> done;
+  for (const std::string& file : files) {
+    const std::string directory = platform::parentDirectory(file);
+    if (std::find(done.begin(), done.end(), directory) != done.end()) continue;
+    done.push_back(directory);
+    if (const int rc = fs.syncDirectory(directory.empty() ? "." : directory); rc != kOk) {
+      *failed = directory;
+      return rc;
+    }
+  }
+  return kOk;
+}
 
 // Runs the message's entry effect once through `writer`, from a fresh start.
 void runOnce(const records::MessageRecord& message, const records::SetupRecord& setup,
@@ -158,6 +178,10 @@ GenerationResult generateMessageScript(platform::FileSystem& fs, const records::
   ScriptWriter writer(message, setup, state, &output);
   runOnce(message, setup, letters, state, writer);
   if (!writer.ok()) return failure(writer.code(), output.current(), output.files());
+  std::string directory;
+  if (const int rc = syncDirectories(fs, output.files(), &directory); rc != kOk) {
+    return failure(rc, directory, output.files());
+  }
 
   GenerationResult result;
   result.code = kOk;
@@ -165,6 +189,7 @@ GenerationResult generateMessageScript(platform::FileSystem& fs, const records::
   result.caption = "Message Script Saved.";
   result.file = firstFile;
   result.filesWritten = output.files();
+  result.fileSizes = output.sizes();
   return result;
 }
 

@@ -1,6 +1,7 @@
 // The generate operation: a message becomes its chain of Quake scripts in the script directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,16 @@ struct GenerationResult {
   // Native paths of the scripts begun, in chain order. After a failure the last one is the file
   // whose operation failed: it may be missing or incomplete.
   std::vector<std::string> filesWritten;
+  // On success: the length in bytes of each script of `filesWritten`.
+  std::vector<std::uint64_t> fileSizes;
 };
 
 // Writes the scripts of `message`: checks the settings and the script name, plans the chain of
 // continuation scripts without writing, then writes every script through the script text file
-// (each created, written, forced to disk and closed). Refusals write nothing. On the first
-// failing file operation generation stops and reports that file and the code's text.
+// (each created, written, forced to disk and closed) and at last forces the directories that
+// hold them, so that no script reported saved loses its name in a power cut. Refusals write
+// nothing. On the first failing file operation generation stops and reports that file (or
+// directory) and the code's text.
 // `state` is the generation state of the caller; the run resets everything it uses.
 GenerationResult generateMessageScript(platform::FileSystem& fs, const records::MessageRecord& message,
                                        const records::SetupRecord& setup, const records::LetterTable& letters,

@@ -132,6 +132,11 @@ int FaultInjectingFileSystem::syncDirectory(const std::string& directory) {
   return target_.syncDirectory(directory);
 }
 
+int FaultInjectingFileSystem::createDirectory(const std::string& path) {
+  if (int code = admit(Call::kCreateDirectory); code != kOk) return code;
+  return target_.createDirectory(path);
+}
+
 int FaultInjectingFileSystem::currentDirectory(std::string* directory) {
   if (crashed_) return kInputOutputError;
   return target_.currentDirectory(directory);

@@ -16,8 +16,17 @@ namespace vorka::platform {
 
 // The calls that are counted. An open that may create or empty a file (any disposition but
 // kOpenExisting) counts as kCreate.
-enum class Call : std::uint8_t { kWrite, kSync, kTruncate, kRename, kRemove, kSyncDirectory, kCreate };
-inline constexpr std::size_t kCallKinds = 7;
+enum class Call : std::uint8_t {
+  kWrite,
+  kSync,
+  kTruncate,
+  kRename,
+  kRemove,
+  kSyncDirectory,
+  kCreate,
+  kCreateDirectory
+};
+inline constexpr std::size_t kCallKinds = 8;
 
 // Typical uses:
 //   - count: run an operation once through the wrapper, read total() (or count(Call::kWrite));
@@ -56,6 +65,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   int remove(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   int syncDirectory(const std::string& directory) override;
+  int createDirectory(const std::string& path) override;
   int currentDirectory(std::string* directory) override;
   int setCurrentDirectory(const std::string& directory) override;
   bool isDirectory(const std::string& path) override;

@@ -68,6 +68,9 @@ class FileSystem {
   [[nodiscard]] virtual int rename(const std::string& from, const std::string& to) = 0;
   // Forces the directory entry changes (create, rename, remove) inside `directory` to disk.
   [[nodiscard]] virtual int syncDirectory(const std::string& directory) = 0;
+  // Creates the directory `path` and its missing parents; an existing directory is kOk. A file in
+  // the way gives kPathNotFound.
+  [[nodiscard]] virtual int createDirectory(const std::string& path) = 0;
   [[nodiscard]] virtual int currentDirectory(std::string* directory) = 0;
   [[nodiscard]] virtual int setCurrentDirectory(const std::string& directory) = 0;
   virtual bool isDirectory(const std::string& path) = 0;
@@ -76,6 +79,10 @@ class FileSystem {
 
 // The operating system's own files.
 FileSystem& systemFileSystem();
+
+// The user's home directory (native, without a trailing slash): HOME when it is set and not
+// empty, else the one the user database gives; empty when neither is known.
+std::string homeDirectory();
 
 // A name as the records hold it (Windows style) turned into a native path: a backslash is a
 // directory separator and a leading drive letter such as "C:" is dropped, so

@@ -46,6 +46,7 @@ class ForwardingFileSystem : public FileSystem {
   int remove(const std::string& path) override { return target_.remove(path); }
   int rename(const std::string& from, const std::string& to) override { return target_.rename(from, to); }
   int syncDirectory(const std::string& directory) override { return target_.syncDirectory(directory); }
+  int createDirectory(const std::string& path) override { return target_.createDirectory(path); }
   int currentDirectory(std::string* directory) override { return target_.currentDirectory(directory); }
   int setCurrentDirectory(const std::string& directory) override {
     return target_.setCurrentDirectory(directory);

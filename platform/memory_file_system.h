@@ -59,9 +59,7 @@ class MemoryFileSystem final : public FileSystem {
   int setCurrentDirectory(const std::string& directory) override;
   bool isDirectory(const std::string& path) override;
   bool exists(const std::string& path) override;
-
-  // Creates `path` and its missing parents; kPathNotFound when a file is in the way.
-  [[nodiscard]] int createDirectory(const std::string& path);
+  int createDirectory(const std::string& path) override;
 
   // Throws away everything not durable (see the class comment). Open Files die; their share modes
   // and locks are gone.

@@ -13,12 +13,14 @@
 // On a file system that keeps no locks at all (ENOLCK and the like) share modes are not enforced:
 // opens go ahead rather than fail.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -302,6 +304,18 @@ class PosixFileSystem final : public FileSystem {
     return code;
   }
 
+  int createDirectory(const std::string& path) override {
+    // Each prefix that ends before a slash, then the whole path: parents come first.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+      const std::string prefix = path.substr(0, end);
+      if (!prefix.empty() && ::mkdir(prefix.c_str(), 0777) == -1 && errno != EEXIST) {
+        return errno == ENOTDIR ? kPathNotFound : codeFromErrno(errno);
+      }
+      if (end == std::string::npos) break;
+    }
+    return isDirectory(path) ? kOk : kPathNotFound;
+  }
+
   int currentDirectory(std::string* directory) override {
     std::vector<char> buffer(256);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -342,6 +356,23 @@ class PosixFileSystem final : public FileSystem {
 FileSystem& systemFileSystem() {
   static PosixFileSystem instance;
   return instance;
+}
+
+std::string homeDirectory() {
+  std::string home;
+  if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {
+    home = variable;
+  } else {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr) {
+      home = found->pw_dir;
+    }
+  }
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home;
 }
 
 }  // namespace vorka::platform

@@ -42,6 +42,10 @@ class Prompter {
   virtual std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) = 0;
   // A save dialog that confirms before replacing a file; nullopt when cancelled.
   virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+  // A directory dialog titled `title` that opens at `initialDirectory` and accepts only an
+  // existing directory; nullopt when cancelled.
+  virtual std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
+                                                 const QString& initialDirectory) = 0;
 
   // A box with the warning icon and one OK button.
   void warn(QWidget* parent, const QString& caption, const QString& text) {
@@ -59,6 +63,8 @@ class QtPrompter : public Prompter {
   PromptButton ask(QWidget* parent, const MessageBoxRequest& request) override;
   std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
+                                         const QString& initialDirectory) override;
 };
 
 }  // namespace vorka::ui

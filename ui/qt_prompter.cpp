@@ -77,4 +77,14 @@ std::optional<QString> QtPrompter::saveFile(QWidget* parent, const FileDialogReq
   return dialog.selectedFiles().front();
 }
 
+std::optional<QString> QtPrompter::chooseDirectory(QWidget* parent, const QString& title,
+                                                   const QString& initialDirectory) {
+  QFileDialog dialog(parent, title, initialDirectory);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
 }  // namespace vorka::ui

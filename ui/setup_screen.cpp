@@ -1,8 +1,11 @@
 // The setup window.
 #include "ui/setup_screen.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <algorithm>
 
+#include "data/script_folders.h"
 #include "platform/errors.h"
 #include "ui/latin1.h"
 #include "ui/notices.h"
@@ -32,6 +35,11 @@ SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, 
   } else {
     const records::SetupRecord defaults = records::SetupRecord::setupDefaults();
     workingCopy_.QUAKECFGDIR = defaults.QUAKECFGDIR;
+    // On this system the default folder is the one a Quake engine reads its scripts from.
+    const data::ScriptFolderDefault folder =
+        data::defaultScriptFolder(storage_.fileSystem(), platform::homeDirectory());
+    if (!folder.folder.empty()) workingCopy_.QUAKECFGDIR = folder.folder;
+    if (!folder.folder.empty() && !folder.found) ownFolder_ = folder.folder;
     workingCopy_.NAMELENGTH = defaults.NAMELENGTH;
     workingCopy_.MESSAGECHAR = defaults.MESSAGECHAR;
     workingCopy_.MAXLINESPERSCRIPT = defaults.MAXLINESPERSCRIPT;
@@ -47,6 +55,18 @@ SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, 
   directory_->setValidator(new Latin1Validator(directory_));
   addPrompt(QStringLiteral("Quake &Script Directory:"), directory_, 21, 10);
   setStatusText(directory_, QStringLiteral("Enter Script Folder Name"));
+
+  // Below the entry, which keeps its place and width.
+  auto* browseButton = place(new QPushButton(QStringLiteral("&Browse\u2026"), this), 227, 21, 45, 12);
+  browseButton->setObjectName(QStringLiteral("browseButton"));
+  browseButton->setAutoDefault(false);
+  setStatusText(browseButton, QStringLiteral("Choose the script folder"));
+  connect(browseButton, &QPushButton::clicked, this, &SetupScreen::browse);
+  if (!ownFolder_.empty()) {
+    folderNote_ =
+        addHint(QStringLiteral("No Quake folder was found; the scripts go to the folder above."), 11, 68);
+    folderNote_->setObjectName(QStringLiteral("folderNote"));
+  }
 
   nameLength_ = place(new NumberSpinBox(0, 99, this), 99, 23, 24, 10);
   nameLength_->setObjectName(QStringLiteral("nameLength"));
@@ -87,11 +107,43 @@ SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, 
   directory_->setFocus();
 }
 
-records::FixedText<64> SetupScreen::withTrailingBackslash(const records::FixedText<64>& directory) {
+records::FixedText<64> SetupScreen::withTrailingSeparator(const records::FixedText<64>& directory) {
   const std::string_view clipped = directory.clipped();
-  // On Linux a forward slash separates directories as well: "/home/q/id1/" already ends in one.
+  if (!clipped.empty() && clipped.front() == '/') {
+    std::string unixStyle(clipped);
+    std::replace(unixStyle.begin(), unixStyle.end(), '\\', '/');
+    if (unixStyle.back() != '/') unixStyle += '/';
+    return records::FixedText<64>(unixStyle);
+  }
+  // A forward slash separates directories as well: "C:/Q/ID1/" already ends in one.
   if (!clipped.empty() && (clipped.back() == '\\' || clipped.back() == '/')) return directory;
   return records::FixedText<64>(std::string(clipped) + '\\');
+}
+
+void SetupScreen::browse() {
+  // The dialog opens at the folder in the entry when it exists, else at the home directory.
+  std::string start = platform::nativePath(records::clip(bytesFromText(directory_->text())));
+  if (start.empty() || !storage_.fileSystem().isDirectory(start)) start = platform::homeDirectory();
+  const QString initial = QFile::decodeName(QByteArray::fromStdString(start));
+  const std::optional<QString> chosen =
+      prompter_.chooseDirectory(this, QStringLiteral("Quake Script Directory"), initial);
+  if (!chosen) return;
+  // The folder's bytes as the file system spells them, so that a name outside ASCII reaches the
+  // system unchanged; the entry shows each byte as one character.
+  std::string folder = QFile::encodeName(*chosen).toStdString();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (folder.size() > data::kMaxScriptFolderLength) {
+    prompter_.warn(this, QStringLiteral("Folder name too long."),
+                   QStringLiteral("The folder %1 has %2 characters. A script file name holds at most 64 "
+                                  "characters and a script name up to 12, so a script folder may have at "
+                                  "most %3.\nMake a short symbolic link to the folder, for example\n"
+                                  "ln -s %1 ~/q1\nand choose the link.")
+                       .arg(textFromBytes(folder))
+                       .arg(folder.size())
+                       .arg(data::kMaxScriptFolderLength));
+    return;
+  }
+  directory_->setText(textFromBytes(folder));
 }
 
 void SetupScreen::confirm() {
@@ -101,12 +153,18 @@ void SetupScreen::confirm() {
   workingCopy_.MAXLINESPERSCRIPT = static_cast<std::int16_t>(maxLines_->result());
 
   // NAMESCRIPT is not part of the working copy: it keeps what the opening read.
-  cfg_.QUAKECFGDIR = withTrailingBackslash(workingCopy_.QUAKECFGDIR);
+  cfg_.QUAKECFGDIR = withTrailingSeparator(workingCopy_.QUAKECFGDIR);
   cfg_.NAMELENGTH = workingCopy_.NAMELENGTH;
   cfg_.MESSAGECHAR = workingCopy_.MESSAGECHAR;
   cfg_.MAXLINESPERSCRIPT = workingCopy_.MAXLINESPERSCRIPT;
   cfg_.RESERVED1 = workingCopy_.RESERVED1;
   cfg_.RESERVED2 = workingCopy_.RESERVED2;
+
+  // The program's own script folder is made when it becomes the setup's; a failure shows when a
+  // script is generated into it.
+  if (!ownFolder_.empty() && cfg_.QUAKECFGDIR.clipped() == ownFolder_) {
+    (void)storage_.fileSystem().createDirectory(ownFolder_);
+  }
 
   const data::Outcome written = storage_.writeSetup(cfg_);
   reportStorage(prompter_, this, written, QStringLiteral("Setup file not saved."),

@@ -169,6 +169,44 @@ TEST(Generate, ReportsWhereTheMessageWasSaved) {
   for (const std::string& f : result.filesWritten) EXPECT_EQ(content(again.fs, f), content(disk.fs, f)) << f;
 }
 
+// Forcing each script keeps its bytes, not its name: the directories are forced too, once each,
+// so that a power cut right after the result leaves every script of the chain. A subfolder name
+// without a dot puts the first script and its continuations into two directories.
+TEST(Generate, ScriptNamesSurviveAPowerCut) {
+  MemoryFileSystem fs;  // names become durable only when their directory is forced
+  ASSERT_EQ(fs.createDirectory("/Q/SUB"), kOk);
+  FaultInjectingFileSystem counted(fs);
+  GenerationState state;
+  const Job j = chainJob().with([](Job& job) { job.message.SCRIPTNAME = "SUB\\G1"; });
+  const GenerationResult result = generateMessageScript(counted, j.message, j.setup, font(), state);
+  ASSERT_EQ(result.code, kOk);
+  EXPECT_EQ(result.filesWritten,
+            (std::vector<std::string>{"/Q/SUB/G1", "/Q/001", "/Q/002", "/Q/003", "/Q/004"}));
+  EXPECT_EQ(counted.count(Call::kSyncDirectory), 2u);
+  std::vector<std::string> before;
+  for (const std::string& f : result.filesWritten) before.push_back(content(fs, f));
+  fs.powerCut();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NE(before[i], "<missing>");
+    EXPECT_EQ(content(fs, result.filesWritten[i]), before[i]) << result.filesWritten[i];
+  }
+}
+
+// A directory that cannot be forced fails the run: the scripts were written but are not known
+// to last, so the result names the directory and is not a success.
+TEST(Generate, AFailingDirectoryForceIsReported) {
+  Disk disk;
+  FaultInjectingFileSystem faulty(disk.fs);
+  faulty.fail(Call::kSyncDirectory, 1, kInputOutputError);
+  GenerationState state;
+  const Job j = chainJob();
+  const GenerationResult result = generateMessageScript(faulty, j.message, j.setup, font(), state);
+  EXPECT_EQ(result.code, kInputOutputError);
+  EXPECT_EQ(result.caption, "");
+  EXPECT_EQ(result.file, "/Q");
+  EXPECT_EQ(result.filesWritten.size(), 5u);
+}
+
 TEST(Generate, UnknownDirectionWritesAnEmptyScript) {
   Disk disk;
   {
@@ -320,7 +358,7 @@ TEST(Generate, ShortWriteAndCrashAreNeverReportedAsSuccess) {
     ASSERT_EQ(generateMessageScript(counting, j.message, j.setup, font(), state).code, kOk);
     calls = counting.total();
   }
-  ASSERT_EQ(calls, 5u * 3);
+  ASSERT_EQ(calls, 5u * 3 + 1);  // and the directory, forced once at the end
   for (std::uint64_t k = 1; k <= calls; ++k) {
     Disk disk;
     FaultInjectingFileSystem faulty(disk.fs);

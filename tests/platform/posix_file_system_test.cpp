@@ -184,5 +184,17 @@ TEST_F(PosixFileSystemTest, DirectoryCalls) {
   ASSERT_EQ(fs_.setCurrentDirectory(saved), kOk);
 }
 
+// A directory is made with its missing parents; one that exists is fine; a file in the way is not.
+TEST_F(PosixFileSystemTest, CreateDirectoryMakesTheMissingParents) {
+  const std::string nested = dir_.file("a/b/c");
+  EXPECT_EQ(fs_.createDirectory(nested), kOk);
+  EXPECT_TRUE(fs_.isDirectory(nested));
+  EXPECT_EQ(fs_.createDirectory(nested + "/"), kOk);  // exists already, with a trailing slash
+  testing::writeFile(dir_.file("file"), "");
+  EXPECT_EQ(fs_.createDirectory(dir_.file("file")), kPathNotFound);
+  EXPECT_EQ(fs_.createDirectory(dir_.file("file/sub")), kPathNotFound);
+  EXPECT_FALSE(fs_.exists(dir_.file("file/sub")));
+}
+
 }  // namespace
 }  // namespace vorka::platform

@@ -52,6 +52,7 @@ class CountingFileSystem : public platform::FileSystem {
   int remove(const std::string&) override { return kOk; }
   int rename(const std::string&, const std::string&) override { return kOk; }
   int syncDirectory(const std::string&) override { return kOk; }
+  int createDirectory(const std::string&) override { return kOk; }
   int currentDirectory(std::string* directory) override {
     *directory = "/";
     return kOk;

@@ -218,7 +218,7 @@ class FileStorageTest : public QObject {
     QCOMPARE(normal.log,
              (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "UPDATEMESSAGESCREEN", "MESSAGETABLESCREEN",
                           "box:Message Script Saved.", "SETUPSCREEN", "MESSAGETABLESCREEN"}));
-    QCOMPARE(shown, (QStringList{scripts + QStringLiteral("\\"), "7", "42", "60"}));
+    QCOMPARE(shown, (QStringList{scripts + QStringLiteral("/"), "7", "42", "60"}));
     const MessageBoxRequest* saved = normal.box(QStringLiteral("Message Script Saved."));
     QVERIFY(saved && saved->icon == PromptIcon::kInformation);
     const QByteArray script = contents(QDir(scripts).filePath(QStringLiteral("HI.CFG")));

@@ -35,12 +35,13 @@ class StartupTest : public QObject {
 
  private slots:
   void firstRunWithSetupConfirmed() {
+    QVERIFY(qputenv("HOME", "/home/player"));  // no Quake engine's folder there
     MemoryStorage storage;
     const QStringList log = runOnce(storage, {"okButton", "okButton", "quitButton"});
     QCOMPARE(log,
              (QStringList{"box:Setup file missing.", "SETUPSCREEN", "ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
     QCOMPARE(storage.setupFile->size(), std::size_t{1});
-    QVERIFY(storage.setupFile->front().QUAKECFGDIR == "C:\\GAMES\\QUAKE\\ID1\\");
+    QVERIFY(storage.setupFile->front().QUAKECFGDIR == "/home/player/.local/share/vorka/scripts/");
     // Quitting at once leaves an existing, empty message file.
     QVERIFY(storage.messageFile.has_value() && storage.messageFile->empty());
     QCOMPARE(storage.calls, (std::vector<std::string>{"readSetup", "readSetupForWindow", "writeSetup",

@@ -14,14 +14,24 @@ PromptButton ScriptedPrompter::ask(QWidget* /*parent*/, const MessageBoxRequest&
 
 std::optional<QString> ScriptedPrompter::openFile(QWidget* /*parent*/, const FileDialogRequest& request) {
   fileDialogs.push_back(request);
-  if (fileAnswers.empty()) return std::nullopt;
-  std::optional<QString> answer = fileAnswers.front();
-  fileAnswers.pop_front();
-  return answer;
+  return nextFileAnswer();
 }
 
 std::optional<QString> ScriptedPrompter::saveFile(QWidget* parent, const FileDialogRequest& request) {
   return openFile(parent, request);
+}
+
+std::optional<QString> ScriptedPrompter::chooseDirectory(QWidget* /*parent*/, const QString& title,
+                                                         const QString& initialDirectory) {
+  directoryDialogs.emplace_back(title, initialDirectory);
+  return nextFileAnswer();
+}
+
+std::optional<QString> ScriptedPrompter::nextFileAnswer() {
+  if (fileAnswers.empty()) return std::nullopt;
+  std::optional<QString> answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  return answer;
 }
 
 QStringList ScriptedPrompter::captions() const {

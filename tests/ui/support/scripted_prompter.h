@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/prompter.h"
@@ -17,7 +18,10 @@ class ScriptedPrompter : public Prompter {
  public:
   std::vector<MessageBoxRequest> asked;
   std::vector<FileDialogRequest> fileDialogs;
+  // The directory dialogs' titles and initial directories.
+  std::vector<std::pair<QString, QString>> directoryDialogs;
   std::deque<PromptButton> answers;
+  // The answers of the file and directory dialogs, in the order they are opened.
   std::deque<std::optional<QString>> fileAnswers;
   // When set, every box appends "box:" + its caption here.
   QStringList* log = nullptr;
@@ -25,8 +29,13 @@ class ScriptedPrompter : public Prompter {
   PromptButton ask(QWidget* parent, const MessageBoxRequest& request) override;
   std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
+                                         const QString& initialDirectory) override;
 
   QStringList captions() const;
+
+ private:
+  std::optional<QString> nextFileAnswer();
 };
 
 }  // namespace vorka::ui::testing
