@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/input_files.h"
 #include "generation/generate.h"
+#include "generation/script_warnings.h"
 #include "records/letter_table.h"
 
 namespace vorka::cli {
@@ -21,13 +22,16 @@ int runGenerate(platform::FileSystem& fs, const GenerateArguments& arguments, st
   }
 
   generation::GenerationState state;
+  const records::LetterTable table(letters);
   const generation::GenerationResult result =
-      generation::generateMessageScript(fs, message, setup, records::LetterTable(letters), state);
+      generation::generateMessageScript(fs, message, setup, table, state);
   if (result.code != 0) {
     err << result.file << ": " << result.code << ' ' << result.text << '\n';
     return kExitFailure;
   }
   out << result.text << '\n';
+  for (const std::string& warning : generation::scriptWarnings(result, message, table, arguments.fontFile))
+    err << "warning: " << warning << '\n';
   return 0;
 }
 

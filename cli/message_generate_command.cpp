@@ -3,6 +3,7 @@
 #include "data/generation_letters.h"
 #include "data/outcome.h"
 #include "generation/generate.h"
+#include "generation/script_warnings.h"
 #include "platform/errors.h"
 
 namespace vorka::cli {
@@ -31,6 +32,10 @@ int runGenerateStored(platform::FileSystem& fs, int position, std::ostream& out,
     return kExitFailure;
   }
   out << result.text << '\n';
+  // A font that could not be read was reported above; its glyphs are not counted again.
+  for (const std::string& warning : generation::scriptWarnings(
+           result, message, letters, font.ok() ? message.FONT.clipped() : std::string_view()))
+    err << "warning: " << warning << '\n';
   return 0;
 }
 

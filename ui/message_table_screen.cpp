@@ -13,6 +13,7 @@
 #include "ui/font_edit_window.h"
 #include "ui/latin1.h"
 #include "ui/notices.h"
+#include "ui/script_result.h"
 #include "ui/setup_screen.h"
 
 namespace vorka::ui {
@@ -329,11 +330,13 @@ void MessageTableScreen::generateSelected() {
   const records::MessageRecord& message = model_.at(row);
   // Each message is drawn with its own font, read as it is generated, so that a font saved
   // meanwhile takes effect.
-  (void)storage_.fillLetterTable(message.FONT.view(), &letterTable_);
+  if (!scriptFolderReady(prompter_, this, storage_.fileSystem(), message, cfg_)) return;
+  const data::Outcome font = storage_.fillLetterTable(message.FONT.view(), &letterTable_);
   const generation::GenerationResult result =
       storage_.generate(message, cfg_, letterTable_, generationState_);
   if (result.code == kOk) {
-    prompter_.inform(this, textFromBytes(result.caption), textFromBytes(result.text));
+    prompter_.inform(this, textFromBytes(result.caption),
+                     savedScriptText(storage_.fileSystem(), result, message, letterTable_, font.code));
     return;
   }
   QString text;

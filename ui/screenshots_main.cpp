@@ -2,11 +2,13 @@
 // files in the given directory (run it with QT_QPA_PLATFORM=offscreen where no desktop runs).
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <cstdio>
 
 #include "data/default_font.h"
 #include "data/font_text.h"
+#include "generation/generate.h"
 #include "records/records.h"
 #include "ui/about_box_screen.h"
 #include "ui/font_edit_window.h"
@@ -14,6 +16,7 @@
 #include "ui/message_table_screen.h"
 #include "ui/prompter.h"
 #include "ui/quake_ascii_chart_screen.h"
+#include "ui/script_result.h"
 #include "ui/setup_screen.h"
 #include "ui/update_message_screen.h"
 
@@ -91,8 +94,32 @@ int main(int argc, char** argv) {
     ok &= shoot(form, dir + QStringLiteral("/update_message_delete.png"));
   }
   {
-    vorka::ui::SetupScreen setup(&table, prompter, storage, cfg);
-    ok &= shoot(setup, dir + QStringLiteral("/setup.png"));
+    // The first start of a player whose home holds darkplaces' folder, in memory.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", "/home/player");
+    vorka::ui::MemoryStorage firstRun;
+    firstRun.setupFile.emplace();
+    (void)firstRun.files.createDirectory("/home/player/.darkplaces/id1");
+    vorka::records::SetupRecord firstCfg;
+    {
+      vorka::ui::SetupScreen setup(&table, prompter, firstRun, firstCfg);
+      ok &= shoot(setup, dir + QStringLiteral("/setup.png"));
+    }
+    // The box after Generate Message: a scrolling banner whose script outgrows a classic engine.
+    vorka::records::MessageRecord message = sample("GOOD GAME EVERYONE", "GG.CFG", 2);
+    message.SCROLLDELAY = 40;
+    vorka::records::SetupRecord setupForBox = vorka::records::SetupRecord::setupDefaults();
+    setupForBox.QUAKECFGDIR = "/home/player/.darkplaces/id1/";
+    setupForBox.MAXLINESPERSCRIPT = 10000;
+    const vorka::records::LetterTable letterTable(letters);
+    vorka::generation::GenerationState state;
+    const vorka::generation::GenerationResult result =
+        vorka::generation::generateMessageScript(firstRun.files, message, setupForBox, letterTable, state);
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(result.caption.c_str()),
+                    vorka::ui::savedScriptText(firstRun.files, result, message, letterTable, 0),
+                    QMessageBox::Ok, &table);
+    ok &= shoot(box, dir + QStringLiteral("/result.png"));
+    qputenv("HOME", home);
   }
   {
     vorka::ui::AboutBoxScreen about(&table);

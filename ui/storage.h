@@ -50,7 +50,7 @@ class Storage {
   // The names of the font files ("*.FNT" in any case) of the working directory, sorted.
   virtual std::vector<std::string> fontFileNames() = 0;
   // The file system of the working directory, through which the font edit window reads and
-  // writes font files.
+  // writes font files, and through which the script folder is looked for and made.
   virtual platform::FileSystem& fileSystem() = 0;
 };
 

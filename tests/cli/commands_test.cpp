@@ -102,6 +102,27 @@ TEST(GenerateCommand, WritesTheScriptsAndPrintsWhereTheMessageWasSaved) {
   }
 }
 
+// What the game will make of the scripts goes to standard error: the scripts are written as
+// always and the exit status is 0.
+TEST(GenerateCommand, WarnsAboutWhatTheGameWillNotRun) {
+  TempDir dir;
+  Inputs inputs;
+  inputs.message =
+      R"({"MTB:MESSAGETEXT": "HI!", "MTB:SCRIPTNAME": "HI.CFG", "MTB:SCROLLDIRECTION": 2, "MTB:SCROLLDELAY": 200, "MTB:MESSAGECHAR": 42})";
+  inputs.setupFields = R"("CFG:MAXLINESPERSCRIPT": 10000, )";
+  const CliRun run = runBinary(dir, writeInputs(dir, inputs));
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_EQ(run.out, "The Message has been saved to " + dir.file("quake/") + "HI.CFG\n");
+  const auto size = std::filesystem::file_size(dir.file("quake/HI.CFG"));
+  ASSERT_GT(size, 8192u);
+  EXPECT_EQ(run.err,
+            "warning: The script HI.CFG has " + std::to_string(size) +
+                " bytes: classic Quake engines run at most 8192 bytes of a script and will not run it "
+                "whole. Lower Max Lines Per Script (MAXLINESPERSCRIPT) in the setup.\n"
+                "warning: The font " +
+                dir.file("font.jsonl") + " has no glyph for !; each is drawn as a blank.\n");
+}
+
 TEST(GenerateCommand, RefusesBadInputAndBadSettingsWritingNothing) {
   const auto setup = [](std::string fields) {
     Inputs inputs;

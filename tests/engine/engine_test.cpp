@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/default_font.h"
+#include "data/script_folders.h"
 #include "generation/generate.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -105,8 +106,13 @@ class EngineTest : public ::testing::Test {
   // Runs `firstScript` in the engine and checks that it printed exactly what the files make it
   // print, line by line from its "execing" of the first file; returns that expected run.
   ExpectedRun runAndCompare(const std::string& firstScript) {
-    ExpectedRun expected = expectedEngineRun(scriptDir(), firstScript);
-    const EngineRun run = runQuakeEngine(quakeEngine(), base_.path(), firstScript, kEngineTimeout);
+    return compareRun(runQuakeEngine(quakeEngine(), base_.path(), firstScript, kEngineTimeout), scriptDir(),
+                      firstScript);
+  }
+
+  // Checks that `run` printed exactly what the files of `dir` make `firstScript` print.
+  ExpectedRun compareRun(const EngineRun& run, const std::string& dir, const std::string& firstScript) {
+    ExpectedRun expected = expectedEngineRun(dir, firstScript);
     EXPECT_TRUE(run.started) << run.problem;
     EXPECT_FALSE(run.timedOut) << "the engine ran longer than " << kEngineTimeout.count() << " s";
     EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -232,6 +238,33 @@ TEST_F(EngineTest, FirstFrameSpellsTheText) {
                                           expected.lines[3].text, expected.lines[4].text};
   EXPECT_EQ(frame, (std::vector<std::string>{"<UNNAMED> # # #", "<UNNAMED> ### #", "<UNNAMED> # # #",
                                              "<UNNAMED> # # #"}));
+}
+
+// A player's first start: the setup's default script folder is the one found under the home
+// directory, darkplaces' ~/.darkplaces/id1/, and a script generated there runs with "+exec
+// HI.CFG" alone: the engine is given no path to the folder, and its base directory holds no
+// script.
+TEST_F(EngineTest, ScriptInTheFoundDefaultFolderRunsWithoutAPath) {
+  const std::string home = base_.path() + "/home";
+  ASSERT_EQ(platform::systemFileSystem().createDirectory(home + "/.darkplaces/id1"), kOk);
+  const data::ScriptFolderDefault folder = data::defaultScriptFolder(platform::systemFileSystem(), home);
+  ASSERT_TRUE(folder.found);
+  ASSERT_EQ(folder.folder, home + "/.darkplaces/id1/");
+  ASSERT_LE(folder.folder.size(), data::kMaxScriptFolderLength);
+
+  records::MessageRecord message = records::MessageRecord::newMessageDefaults();
+  message.MESSAGETEXT = "HI";
+  message.SCRIPTNAME = "HI.CFG";
+  records::SetupRecord setup = records::SetupRecord::setupDefaults();
+  setup.QUAKECFGDIR = folder.folder;
+  ASSERT_EQ(
+      generation::generateMessageScript(platform::systemFileSystem(), message, setup, letters_, state_).code,
+      kOk);
+  const ExpectedRun expected =
+      compareRun(runQuakeEngineAtHome(quakeEngine(), base_.path(), home, "HI.CFG", kEngineTimeout),
+                 folder.folder, "HI.CFG");
+  EXPECT_EQ(expected.filesRun, std::vector<std::string>{"HI.CFG"});
+  EXPECT_GT(expected.sayCommands, 0);
 }
 
 // Every message character the program accepts, in SAY lines with and without their closing

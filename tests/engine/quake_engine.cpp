@@ -58,14 +58,17 @@ std::string findQuakeEngine() {
   return isExecutable(packaged) ? packaged : std::string();
 }
 
-EngineRun runQuakeEngine(const std::string& engine, const std::string& baseDir,
-                         const std::string& firstScript, std::chrono::milliseconds timeout) {
+namespace {
+
+// Runs the engine with `args` (the engine itself first) and HOME set to `home`; its output goes to
+// files in `baseDir`.
+EngineRun runEngine(std::vector<std::string> args, const std::string& baseDir, const std::string& home,
+                    std::chrono::milliseconds timeout) {
   EngineRun run;
+  const std::string& engine = args.front();
   const std::string outPath = baseDir + "/engine.out";
   const std::string errPath = baseDir + "/engine.err";
 
-  std::vector<std::string> args = {engine,      "-nohome", "-basedir",  baseDir, "-ip",
-                                   "127.0.0.1", "+exec",   firstScript, "+quit"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -75,7 +78,7 @@ EngineRun runQuakeEngine(const std::string& engine, const std::string& baseDir,
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::strncmp(*e, "HOME=", 5) != 0) env.emplace_back(*e);
   }
-  env.push_back("HOME=" + baseDir);
+  env.push_back("HOME=" + home);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -116,6 +119,21 @@ EngineRun runQuakeEngine(const std::string& engine, const std::string& baseDir,
   run.output = readWhole(outPath);
   run.errors = readWhole(errPath);
   return run;
+}
+
+}  // namespace
+
+EngineRun runQuakeEngine(const std::string& engine, const std::string& baseDir,
+                         const std::string& firstScript, std::chrono::milliseconds timeout) {
+  return runEngine(
+      {engine, "-nohome", "-basedir", baseDir, "-ip", "127.0.0.1", "+exec", firstScript, "+quit"}, baseDir,
+      baseDir, timeout);
+}
+
+EngineRun runQuakeEngineAtHome(const std::string& engine, const std::string& baseDir, const std::string& home,
+                               const std::string& firstScript, std::chrono::milliseconds timeout) {
+  return runEngine({engine, "-basedir", baseDir, "-ip", "127.0.0.1", "+exec", firstScript, "+quit"}, baseDir,
+                   home, timeout);
 }
 
 }  // namespace vorka::engine

@@ -28,4 +28,10 @@ struct EngineRun {
 EngineRun runQuakeEngine(const std::string& engine, const std::string& baseDir,
                          const std::string& firstScript, std::chrono::milliseconds timeout);
 
+// As runQuakeEngine, but as a player starts it: without -nohome and with HOME set to `home`, so
+// that the engine also reads scripts from its folder there (~/.darkplaces/id1/). Its output files
+// go to `baseDir`. REQUIRES: `home` is an absolute path of an existing, writable directory.
+EngineRun runQuakeEngineAtHome(const std::string& engine, const std::string& baseDir, const std::string& home,
+                               const std::string& firstScript, std::chrono::milliseconds timeout);
+
 }  // namespace vorka::engine

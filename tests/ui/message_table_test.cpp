@@ -280,6 +280,7 @@ class MessageTableTest : public QObject {
       result.text = code == 0 ? "The Message has been saved to X" : "The script directory is missing.";
       return result;
     };
+    QCOMPARE(table.storage.files.createDirectory("/GAMES/QUAKE/ID1"), int{kOk});  // the script folder
     auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(1, 0)).center());
