@@ -133,14 +133,14 @@ void SetupScreen::browse() {
   std::string folder = QFile::encodeName(*chosen).toStdString();
   if (folder.empty() || folder.back() != '/') folder += '/';
   if (folder.size() > data::kMaxScriptFolderLength) {
+    // One multi-argument arg(), so that a "%" in the folder's name is not taken for a marker.
     prompter_.warn(this, QStringLiteral("Folder name too long."),
                    QStringLiteral("The folder %1 has %2 characters. A script file name holds at most 64 "
                                   "characters and a script name up to 12, so a script folder may have at "
                                   "most %3.\nMake a short symbolic link to the folder, for example\n"
-                                  "ln -s %1 ~/q1\nand choose the link.")
-                       .arg(textFromBytes(folder))
-                       .arg(folder.size())
-                       .arg(data::kMaxScriptFolderLength));
+                                  "ln -s \"%1\" ~/q1\nand choose the link.")
+                       .arg(textFromBytes(folder), QString::number(folder.size()),
+                            QString::number(data::kMaxScriptFolderLength)));
     return;
   }
   directory_->setText(textFromBytes(folder));

@@ -135,8 +135,8 @@ class SetupScreenTest : public QObject {
     QTest::addColumn<QByteArray>("storedAs");
     QTest::addColumn<bool>("refused");
     const QString typed = QStringLiteral("/home/player/q/id1");
-    const QString fits = QStringLiteral("/home/player/") + QString(38, QLatin1Char('f'));  // 51 + "/"
-    const QString tooLong = fits + QLatin1Char('g');
+    const QString fits = QStringLiteral("/home/player/") + QString(38, QLatin1Char('f'));       // 51 + "/"
+    const QString tooLong = QStringLiteral("/home/player/%2") + QString(37, QLatin1Char('f'));  // 53 with "/"
     QTest::newRow("chosen") << typed << typed << QVariant(QStringLiteral("/srv/quake/id1"))
                             << QByteArray("/srv/quake/id1/") << false;
     QTest::newRow("already ending in a slash")
