@@ -3,6 +3,7 @@
 
 #include "cli/data_commands.h"
 #include "cli/input_files.h"
+#include "cli/reporting.h"
 #include "cli/working_files.h"
 #include "data/default_font.h"
 #include "data/generation_letters.h"
@@ -41,12 +42,24 @@ bool loadLetters(platform::FileSystem& fs, const std::string& font, bool given, 
     }
   }
   if (given) {
-    err << data::describeFailure(outcome.file, outcome.code) << '\n';
+    err << describeFailure(outcome.file, outcome.code) << '\n';
     return false;
   }
-  err << "warning: " << data::describeFailure(outcome.file, outcome.code)
+  err << "warning: " << describeFailure(outcome.file, outcome.code)
       << " (the message is drawn without its font)\n";
   return true;
+}
+
+// Warns of the letters of `text` that `letters` has no glyph for (drawn as a gap), each once.
+void warnMissingLetters(std::string_view text, const records::LetterTable& letters, std::ostream& err) {
+  std::string missing;
+  for (const char c : records::clip(text)) {
+    if (c != ' ' && letters.find(c) == nullptr && missing.find(c) == std::string::npos) missing.push_back(c);
+  }
+  if (missing.empty()) return;
+  err << "warning: the font has no letter for";
+  for (const char c : missing) err << " '" << terminalText(std::string_view(&c, 1)) << "'";
+  err << " (drawn as a gap)\n";
 }
 
 void drawStill(const records::MessageRecord& message, const records::SetupRecord& cfg,
@@ -106,13 +119,19 @@ int runPreviewBanner(platform::FileSystem& fs, const PreviewRequest& request, co
       return kExitFailure;
     }
   } else {
-    message.MESSAGETEXT = request.text.value_or("");
+    const std::string text = request.text.value_or("");
+    message.MESSAGETEXT = text;
     message.FONT = std::string_view(data::kDefaultFontName);
+    if (text.size() > message.MESSAGETEXT.size()) {
+      err << "warning: the text is cut at " << message.MESSAGETEXT.size()
+          << " characters, as a message holds (" << text.size() << " given)\n";
+    }
   }
   const bool fontGiven = !request.position && request.font.has_value();
   records::LetterTable letters;
   const std::string font = fontGiven ? *request.font : std::string(message.FONT.clipped());
   if (!loadLetters(fs, font, fontGiven, &letters, err)) return kExitFailure;
+  if (!letters.empty()) warnMissingLetters(message.MESSAGETEXT.view(), letters, err);
   if (!request.animate) {
     drawStill(message, cfg, letters, out);
     return 0;

@@ -1,6 +1,7 @@
 #include "cli/check_command.h"
 
 #include "cli/commands.h"
+#include "cli/reporting.h"
 #include "platform/errors.h"
 #include "tps/checker.h"
 #include "tps/file_name.h"
@@ -17,7 +18,7 @@ int runCheck(platform::FileSystem& fs, const std::vector<std::string>& files, st
     if (code == kOk) code = tps::checkPath(fs, resolved.path, tps::CheckOptions{}, &violations);
     const std::string& name = resolved.path.empty() ? file : resolved.path;
     if (code != kOk) {
-      err << name << ": " << code << " " << errorText(code) << "\n";
+      err << describeFailure(name, code) << "\n";
       sound = false;
       continue;
     }

@@ -10,7 +10,8 @@
 
 namespace vorka::cli {
 
-inline constexpr int kExitFailure = 1;
+inline constexpr int kExitFailure = 1;  // the command failed; standard error says why
+inline constexpr int kExitUsage = 2;    // the command line was wrong
 
 struct GenerateArguments {
   std::string messageFile;  // one message record, JSON lines

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,8 @@
 namespace vorka::cli {
 
 // The messages of VORKA.TPS, one a line: position, script name, effect, text, separated by tabs.
+// A directory without VORKA.TPS (or one without a message table) lists nothing and succeeds, as
+// the windowed program shows an empty list there.
 int runList(platform::FileSystem& fs, std::ostream& out, std::ostream& err);
 
 // Generates message `position` (1-based) of VORKA.TPS with the setup of SETUP.TPS and the
@@ -49,10 +52,18 @@ enum class FontSource : std::uint8_t {
   kFiglet,    // a FIGlet font of at most four rows whose glyphs fit a letter (data/figlet_font.h)
 };
 
-// Font file `file` := the letters of the font text file `textFile` (native path), in their order;
-// or, from a FIGlet font, its glyphs from the space to "~". A text that cannot be read or does not
-// fit is refused with "<textFile>: <why>" on `err`, and nothing is written.
-int runFontImport(platform::FileSystem& fs, const std::string& textFile, const std::string& file,
-                  std::ostream& out, std::ostream& err, FontSource source = FontSource::kFontText);
+struct FontImportArguments {
+  std::string textFile;  // the font text (native path); "-" is standard input
+  std::string file;      // the font file to write
+  FontSource source = FontSource::kFontText;
+  bool allowEmpty = false;  // see TableImport::allowEmpty
+};
+
+// Font file `file` := the letters of the font text, in their order; or, from a FIGlet font, its
+// glyphs from the space to "~". A text that cannot be read or does not fit is refused with
+// "<textFile>: <why>" on `err`, and nothing is written. The letters are written as importTable
+// writes them (refused without a change when that would lose letters the user did not ask to lose).
+int runFontImport(platform::FileSystem& fs, const FontImportArguments& arguments, std::istream& in,
+                  std::ostream& out, std::ostream& err);
 
 }  // namespace vorka::cli

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_lines.h"
+#include "cli/reporting.h"
 #include "platform/errors.h"
 #include "tps/tps_file.h"
 
@@ -188,10 +189,8 @@ class LineWriter {
   std::vector<std::string> values_;  // the current record's value of each key
 };
 
-int report(const tps::TpsFile& file, std::ostream& err) {
-  err << file.errorFile() << ": " << file.errorCode() << ' ' << file.errorText();
-  if (!file.fileErrorText().empty()) err << " (" << file.fileErrorText() << ')';
-  err << '\n';
+int report(const tps::TpsFile& file, const std::string& name, std::ostream& err) {
+  err << describeFileError(file, name) << '\n';
   return kExitFailure;
 }
 
@@ -199,7 +198,7 @@ int report(const tps::TpsFile& file, std::ostream& err) {
 
 int runDump(platform::FileSystem& fs, const std::string& name, std::ostream& out, std::ostream& err) {
   tps::TpsFile file(fs, name);
-  if (file.open(tps::kAccessRead | tps::kShareDenyWrite) != kOk) return report(file, err);
+  if (file.open(tps::kAccessRead | tps::kShareDenyWrite) != kOk) return report(file, name, err);
   // The lines go out in large blocks: one write per megabyte, not one per line.
   constexpr std::size_t kBlock = 1u << 20;
   std::string lines;
@@ -216,11 +215,11 @@ int runDump(platform::FileSystem& fs, const std::string& name, std::ostream& out
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
   out.flush();
   if (code != kRecordNotAvailable) {
-    report(file, err);
+    report(file, name, err);
     (void)file.close();
     return kExitFailure;
   }
-  return file.close() == kOk ? 0 : report(file, err);
+  return file.close() == kOk ? 0 : report(file, name, err);
 }
 
 }  // namespace vorka::cli

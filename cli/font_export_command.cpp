@@ -1,4 +1,5 @@
 #include "cli/data_commands.h"
+#include "cli/reporting.h"
 #include "data/default_font.h"
 #include "data/font_file.h"
 #include "data/font_text.h"
@@ -15,13 +16,13 @@ int runFontExport(platform::FileSystem& fs, const std::string& file, std::ostrea
   if (records::clip(file) == data::kDefaultFontName && tps::resolveFileName(fs, file, &resolved) == kOk &&
       !fs.exists(resolved.path)) {
     if (int code = data::defaultFont(&letters); code != kOk) {
-      err << data::describeFailure("(installed default font)", code) << '\n';
+      err << describeFailure("(installed default font)", code) << '\n';
       return kExitFailure;
     }
   } else {
     const data::TableRead read = data::readFontRecords(fs, file, &letters);
     if (read.code != kOk) {
-      err << data::describeFailure(read.file, read.code);
+      err << describeFailure(read.file, read.code);
       if (read.code == kInvalidRecordDeclaration) err << " (not a font file)";
       err << '\n';
       return kExitFailure;

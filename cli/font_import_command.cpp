@@ -1,38 +1,33 @@
 #include "cli/data_commands.h"
 #include "cli/input_files.h"
+#include "cli/reporting.h"
+#include "cli/table_import.h"
 #include "data/figlet_font.h"
-#include "data/font_file.h"
 #include "data/font_text.h"
-#include "data/outcome.h"
+#include "data/system_declarations.h"
 #include "platform/errors.h"
 
 namespace vorka::cli {
 
-int runFontImport(platform::FileSystem& fs, const std::string& textFile, const std::string& file,
-                  std::ostream& out, std::ostream& err, FontSource source) {
+int runFontImport(platform::FileSystem& fs, const FontImportArguments& arguments, std::istream& in,
+                  std::ostream& out, std::ostream& err) {
   std::string text;
-  if (int code = readWholeFile(fs, textFile, &text); code != kOk) {
-    err << data::describeFailure(textFile, code) << '\n';
+  if (int code = readInput(fs, arguments.textFile, in, &text); code != kOk) {
+    err << describeFailure(inputName(arguments.textFile), code) << "; nothing was written\n";
     return kExitFailure;
   }
   std::vector<records::LetterRecord> letters;
   std::string error;
-  const int parsed = source == FontSource::kFiglet ? data::parseFigletFont(text, &letters, &error)
-                                                   : data::parseFontText(text, &letters, &error);
+  const int parsed = arguments.source == FontSource::kFiglet ? data::parseFigletFont(text, &letters, &error)
+                                                             : data::parseFontText(text, &letters, &error);
   if (parsed != kOk) {
-    err << textFile << ": " << error << '\n';
+    err << inputName(arguments.textFile) << ": " << error << "; nothing was written\n";
     return kExitFailure;
   }
+  const auto images = imagesOf(letters);
+  const TableImport request{arguments.file, &data::fontDeclaration(), "letter", arguments.allowEmpty};
   std::string written;
-  bool durable = false;
-  if (int code = data::writeFontRecords(fs, file, letters, &written, &durable); code != kOk) {
-    // A failure after the commit made the font durable leaves only the file to be completed.
-    err << data::describeFailure(written, code)
-        << (durable ? "; the letters were written, and the file will be completed the next time it is opened"
-                    : "")
-        << '\n';
-    return kExitFailure;
-  }
+  if (importTable(fs, request, images, &written, err) != 0) return kExitFailure;
   out << "Wrote " << letters.size() << (letters.size() == 1 ? " letter to " : " letters to ") << written
       << '\n';
   return 0;

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/input_files.h"
+#include "cli/reporting.h"
 #include "generation/generate.h"
 #include "generation/script_warnings.h"
 #include "records/letter_table.h"
@@ -26,7 +27,7 @@ int runGenerate(platform::FileSystem& fs, const GenerateArguments& arguments, st
   const generation::GenerationResult result =
       generation::generateMessageScript(fs, message, setup, table, state);
   if (result.code != 0) {
-    err << result.file << ": " << result.code << ' ' << result.text << '\n';
+    err << describeFailure(result.file, result.code) << '\n';
     return kExitFailure;
   }
   out << result.text << '\n';

@@ -1,77 +1,72 @@
 #include "cli/import_command.h"
 
-#include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/json_lines.h"
+#include "cli/reporting.h"
+#include "cli/table_import.h"
+#include "data/message_file.h"
+#include "data/setup_file.h"
 #include "data/system_declarations.h"
 #include "platform/errors.h"
 #include "records/records.h"
-#include "tps/tps_file.h"
 
 namespace vorka::cli {
 namespace {
 
-int report(const tps::TpsFile& tps, const std::string& file, int code, std::ostream& err) {
-  const std::string& name = tps.errorFile().empty() ? file : tps.errorFile();
-  err << name << ": " << code << " " << tps.errorText();
-  if (!tps.fileErrorText().empty()) err << " (" << tps.fileErrorText() << ")";
-  err << "\n";
-  return kExitFailure;
+// The records as the program itself would store them, or false with *error saying why not.
+bool storable(std::vector<records::MessageRecord>& messages, std::string* error) {
+  if (messages.size() <= data::kMaxMessages) return true;
+  *error = "the input holds " + std::to_string(messages.size()) +
+           " messages; the message list holds at most " + std::to_string(data::kMaxMessages);
+  return false;
+}
+bool storable(std::vector<records::SetupRecord>& setups, std::string*) {
+  for (records::SetupRecord& setup : setups)
+    setup.QUAKECFGDIR = data::withTrailingSeparator(setup.QUAKECFGDIR);
+  return true;
+}
+bool storable(std::vector<records::LetterRecord>&, std::string*) {
+  return true;
 }
 
-// Parses every line first, then writes the images as the table of `file`.
+// Parses every line first, then writes the images as the table of the file.
 template <typename Record>
-int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, const std::string& file,
+int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, const ImportArguments& arguments,
              const std::string& text, std::ostream& out, std::ostream& err) {
   std::vector<Record> records;
   std::string error;
-  if (!parseRecordLines(text, &records, &error)) {
-    err << "import: " << error << "\n";
+  if (!parseRecordLines(text, &records, &error) || !storable(records, &error)) {
+    err << inputName(arguments.input) << ": " << error << "; nothing was written\n";
     return kExitFailure;
   }
-  tps::TpsFile tps(fs, file, declaration);
-  if (int code = tps.createForRewrite(); code != kOk) return report(tps, file, code, err);
-  for (const Record& record : records) {
-    const auto image = record.toBytes();
-    std::copy(image.begin(), image.end(), tps.buffer().begin());
-    if (int code = tps.add(); code != kOk) {
-      report(tps, file, code, err);
-      (void)tps.close();  // nothing of the batch was committed; closing leaves the old table
-      return kExitFailure;
-    }
-  }
-  if (int code = tps.flush(); code != kOk) {
-    report(tps, file, code, err);
-    (void)tps.close();
-    return kExitFailure;
-  }
-  const std::string path = tps.resolvedName().path;
-  if (int code = tps.close(); code != kOk) return report(tps, file, code, err);
+  const auto images = imagesOf(records);
+  const TableImport request{arguments.file, &declaration, JsonForm<Record>::kWhat, arguments.allowEmpty};
+  std::string path;
+  if (importTable(fs, request, images, &path, err) != 0) return kExitFailure;
   out << path << ": " << records.size() << " records\n";
   return 0;
 }
 
 }  // namespace
 
-int runImport(platform::FileSystem& fs, ImportKind kind, const std::string& file, std::istream& in,
-              std::ostream& out, std::ostream& err) {
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    err << "import: standard input could not be read\n";
+int runImport(platform::FileSystem& fs, const ImportArguments& arguments, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+  std::string text;
+  if (int code = readInput(fs, arguments.input, in, &text); code != kOk) {
+    err << describeFailure(inputName(arguments.input), code) << "; nothing was written\n";
     return kExitFailure;
   }
-  switch (kind) {
+  switch (arguments.kind) {
     case ImportKind::kMessage:
-      return importAs<records::MessageRecord>(fs, data::messageDeclaration(), file, text, out, err);
+      return importAs<records::MessageRecord>(fs, data::messageDeclaration(), arguments, text, out, err);
     case ImportKind::kSetup:
-      return importAs<records::SetupRecord>(fs, data::setupDeclaration(), file, text, out, err);
+      return importAs<records::SetupRecord>(fs, data::setupDeclaration(), arguments, text, out, err);
     case ImportKind::kFont:
       break;
   }
-  return importAs<records::LetterRecord>(fs, data::fontDeclaration(), file, text, out, err);
+  return importAs<records::LetterRecord>(fs, data::fontDeclaration(), arguments, text, out, err);
 }
 
 }  // namespace vorka::cli

@@ -1,16 +1,73 @@
 #include "cli/input_files.h"
 
 #include <memory>
+#include <sstream>
 
+#include "cli/commands.h"
+#include "cli/reporting.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/whole_file.h"
 
 namespace vorka::cli {
 
 int readWholeFile(platform::FileSystem& fs, const std::string& path, std::string* bytes) {
-  // An input file is a few records; anything far larger is not one of ours.
-  constexpr std::uint64_t kMaxInput = 64u << 20;
-  return platform::readWholeFile(fs, path, kMaxInput, bytes);
+  return platform::readWholeFile(fs, path, kMaxInputBytes, bytes);
+}
+
+int readInput(platform::FileSystem& fs, const std::string& name, std::istream& in, std::string* bytes) {
+  if (name != kStandardStream) return readWholeFile(fs, name, bytes);
+  bytes->clear();
+  char chunk[64u << 10];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes->append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (bytes->size() > kMaxInputBytes) return kInsufficientMemory;
+  }
+  return in.bad() ? kInputOutputError : kOk;
+}
+
+std::string inputName(const std::string& name) {
+  return name == kStandardStream ? "standard input" : name;
+}
+
+int writeOutput(platform::FileSystem& fs, const std::string& name, std::string_view bytes,
+                std::ostream& out) {
+  if (name == kStandardStream) {
+    out << bytes;
+    out.flush();
+    return out ? kOk : kInputOutputError;
+  }
+  // A new file beside the old one, forced to disk and renamed over it: the old content stays
+  // until the new one is complete.
+  const std::string part = name + ".part";
+  std::unique_ptr<platform::File> file;
+  const platform::OpenMode mode{platform::Access::kWrite, platform::Sharing::kDenyWrite,
+                                platform::Disposition::kCreateOrTruncate};
+  int rc = fs.open(part, mode, &file);
+  if (rc != kOk) return rc;
+  std::size_t done = 0;
+  rc = file->write(0, bytes.data(), bytes.size(), &done);
+  if (rc == kOk && done != bytes.size()) rc = kDiskFull;
+  if (rc == kOk) rc = file->sync();
+  file.reset();
+  if (rc == kOk) rc = fs.rename(part, name);
+  if (rc != kOk) {
+    (void)fs.remove(part);
+    return rc;
+  }
+  return fs.syncDirectory(platform::parentDirectory(name));
+}
+
+int printTo(platform::FileSystem& fs, const std::string& output, std::ostream& out, std::ostream& err,
+            const std::function<int(std::ostream&)>& command) {
+  if (output == kStandardStream) return command(out);
+  std::ostringstream whole;
+  if (const int status = command(whole); status != 0) return status;
+  if (const int code = writeOutput(fs, output, whole.str(), out); code != kOk) {
+    err << describeFailure(output, code) << '\n';
+    return kExitFailure;
+  }
+  return 0;
 }
 
 template <typename Record>
@@ -18,7 +75,7 @@ bool loadRecords(platform::FileSystem& fs, const std::string& path, std::vector<
                  std::string* error) {
   std::string text;
   if (const int rc = readWholeFile(fs, path, &text); rc != kOk) {
-    *error = path + ": " + std::to_string(rc) + " " + std::string(errorText(rc));
+    *error = describeFailure(path, rc);
     return false;
   }
   if (!parseRecordLines(text, records, error)) {

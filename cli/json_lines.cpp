@@ -28,34 +28,41 @@ bool charactersToBytes(const std::string& utf8, std::string* bytes, std::uint32_
   bytes->clear();
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t code = lead;
-    std::size_t extra = 0;
-    if (lead >= 0xF0) {
-      code = lead & 0x07u;
-      extra = 3;
-    } else if (lead >= 0xE0) {
-      code = lead & 0x0Fu;
-      extra = 2;
-    } else if (lead >= 0xC0) {
-      code = lead & 0x1Fu;
-      extra = 1;
-    }
-    for (std::size_t k = 1; k <= extra && i + k < utf8.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-    }
-    if (code > 0xFF) {
+    char32_t code = 0;
+    if (!nextUtf8Character(utf8, &i, &code) || code > 0xFF) {
       *badCode = code;
       *badAt = bytes->size() + 1;
       return false;
     }
     bytes->push_back(static_cast<char>(code));
-    i += extra + 1;
   }
   return true;
 }
 
-std::string hexCode(std::uint32_t code) {
+}  // namespace
+
+bool nextUtf8Character(std::string_view text, std::size_t* at, char32_t* character) {
+  const auto lead = static_cast<unsigned char>(text[*at]);
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+  if (length == 0 || *at + length > text.size()) return false;
+  char32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[*at + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3Fu);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  *at += length;
+  *character = value;
+  return true;
+}
+
+std::string unicodeName(char32_t code) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   do {
@@ -66,6 +73,8 @@ std::string hexCode(std::uint32_t code) {
   return "U+" + out;
 }
 
+namespace {
+
 // Stores `value` into the field `f` of the byte image. Gives "" or the refusal.
 std::string storeField(const nlohmann::json& value, const FieldDescriptor& f, std::uint8_t* image) {
   if (f.type == FieldType::kText) {
@@ -74,7 +83,7 @@ std::string storeField(const nlohmann::json& value, const FieldDescriptor& f, st
     std::uint32_t badCode = 0;
     std::size_t badAt = 0;
     if (!charactersToBytes(value.get_ref<const std::string&>(), &bytes, &badCode, &badAt)) {
-      return "character " + hexCode(badCode) + " at position " + std::to_string(badAt) +
+      return "character " + unicodeName(badCode) + " at position " + std::to_string(badAt) +
              " is above U+00FF (one byte per character)";
     }
     if (bytes.size() > f.width) {

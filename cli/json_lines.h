@@ -52,6 +52,13 @@ template <typename Record>
 template <typename Record>
 [[nodiscard]] bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error);
 
+// The UTF-8 character at *at of `text` into *character, *at moved past it; false for a
+// malformed, overlong or surrogate sequence (*at unchanged).
+[[nodiscard]] bool nextUtf8Character(std::string_view text, std::size_t* at, char32_t* character);
+
+// "U+00E9": a character's code as the refusals name it.
+std::string unicodeName(char32_t code);
+
 // The characters of a text field for a JSON string: each byte is the character of the same code
 // (U+0000..U+00FF), in UTF-8.
 std::string bytesToCharacters(const std::uint8_t* bytes, std::size_t width);

@@ -27,7 +27,7 @@ std::string effectLabel(std::uint8_t code) {
 int runList(platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   std::vector<records::MessageRecord> list;
   std::string error;
-  const bool complete = readWorkingMessages(fs, &list, &error);
+  const bool complete = readWorkingMessages(fs, &list, &error, /*missingIsEmpty=*/true);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const records::MessageRecord& m = list[i];
     out << i + 1 << '\t' << terminalText(m.SCRIPTNAME.clipped()) << '\t' << effectLabel(m.SCROLLDIRECTION)

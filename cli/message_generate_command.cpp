@@ -1,4 +1,5 @@
 #include "cli/data_commands.h"
+#include "cli/reporting.h"
 #include "cli/working_files.h"
 #include "data/generation_letters.h"
 #include "data/outcome.h"
@@ -21,14 +22,14 @@ int runGenerateStored(platform::FileSystem& fs, int position, std::ostream& out,
   records::LetterTable letters;
   const data::Outcome font = data::loadGenerationLetters(fs, message.FONT.view(), &letters);
   if (!font.ok()) {
-    err << "warning: " << data::describeFailure(font.file, font.code)
+    err << "warning: " << describeFailure(font.file, font.code)
         << " (the message is drawn without its font)\n";
   }
   generation::GenerationState state;
   const generation::GenerationResult result =
       generation::generateMessageScript(fs, message, cfg, letters, state);
   if (result.code != kOk) {
-    err << result.file << ": " << result.code << ' ' << result.text << '\n';
+    err << describeFailure(result.file, result.code) << '\n';
     return kExitFailure;
   }
   out << result.text << '\n';

@@ -1,5 +1,10 @@
 #include "cli/working_files.h"
 
+#include <clocale>
+#include <cwchar>
+
+#include "cli/json_lines.h"
+#include "cli/reporting.h"
 #include "data/message_file.h"
 #include "data/outcome.h"
 #include "data/setup_file.h"
@@ -17,7 +22,7 @@ bool readWorkingSetup(platform::FileSystem& fs, bool defaultsWhenMissing, record
     return true;
   }
   if (outcome.code != kOk) {
-    *error = data::describeFailure(outcome.file, outcome.code);
+    *error = describeFailure(outcome.file, outcome.code);
     if (outcome.code == kFileNotFound) *error += " (the program's setup has not been made in this directory)";
     return false;
   }
@@ -26,14 +31,15 @@ bool readWorkingSetup(platform::FileSystem& fs, bool defaultsWhenMissing, record
 }
 
 bool readWorkingMessages(platform::FileSystem& fs, std::vector<records::MessageRecord>* list,
-                         std::string* error) {
+                         std::string* error, bool missingIsEmpty) {
   const data::TableRead read = data::readMessageFile(fs, data::kMessageFileName, list);
+  if (missingIsEmpty && read.end == data::ReadEnd::kNotOpened && read.code == kFileNotFound) return true;
   if (read.end == data::ReadEnd::kOverLimit) {
     *error = read.file + ": holds more than 32767 messages; only the first 32767 are read";
     return false;
   }
   if (read.code != kOk) {
-    *error = data::describeFailure(read.file, read.code);
+    *error = describeFailure(read.file, read.code);
     if (read.salvaged) {
       *error += ": the file is damaged; " +
                 (read.unread ? std::to_string(*read.unread) : std::string("an unknown number of")) +
@@ -74,6 +80,44 @@ std::string terminalText(std::string_view bytes) {
     }
   }
   return out;
+}
+
+namespace {
+
+// The next character of `text` in the locale's multibyte encoding.
+bool nextInLocale(std::string_view text, std::size_t* at, std::mbstate_t* state, char32_t* character) {
+  wchar_t wide = 0;
+  const std::size_t length = std::mbrtowc(&wide, text.data() + *at, text.size() - *at, state);
+  if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) return false;
+  *at += length == 0 ? 1 : length;
+  *character = static_cast<char32_t>(wide);
+  return true;
+}
+
+}  // namespace
+
+bool latin1FromLocale(std::string_view text, std::string* latin1, std::string* error) {
+  const char* locale = std::setlocale(LC_CTYPE, nullptr);
+  const bool plain =
+      locale == nullptr || std::string_view(locale) == "C" || std::string_view(locale) == "POSIX";
+  latin1->clear();
+  std::mbstate_t state{};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    char32_t character = 0;
+    if (!(plain ? nextUtf8Character(text, &at, &character) : nextInLocale(text, &at, &state, &character))) {
+      *error = "the text is not written in the locale's encoding (a byte at position " +
+               std::to_string(at + 1) + " is not)";
+      return false;
+    }
+    if (character > 0xFF) {
+      *error = "character " + unicodeName(character) + " at position " + std::to_string(latin1->size() + 1) +
+               " is above U+00FF (one byte per character)";
+      return false;
+    }
+    latin1->push_back(static_cast<char>(character));
+  }
+  return true;
 }
 
 }  // namespace vorka::cli

@@ -1,5 +1,6 @@
 #include "data/setup_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/system_declarations.h"
@@ -13,6 +14,19 @@ namespace {
 using records::SetupRecord;
 
 }  // namespace
+
+records::FixedText<64> withTrailingSeparator(const records::FixedText<64>& directory) {
+  const std::string_view clipped = directory.clipped();
+  if (!clipped.empty() && clipped.front() == '/') {
+    std::string unixStyle(clipped);
+    std::replace(unixStyle.begin(), unixStyle.end(), '\\', '/');
+    if (unixStyle.back() != '/') unixStyle += '/';
+    return records::FixedText<64>(unixStyle);
+  }
+  // A forward slash separates directories as well: "C:/Q/ID1/" already ends in one.
+  if (!clipped.empty() && (clipped.back() == '\\' || clipped.back() == '/')) return directory;
+  return records::FixedText<64>(std::string(clipped) + '\\');
+}
 
 SetupFile::SetupFile(platform::FileSystem& fs, std::string_view name) : fs_(fs), name_(name) {}
 

@@ -15,6 +15,13 @@ namespace vorka::data {
 
 inline constexpr std::string_view kSetupFileName = "SETUP";  // SETUP.TPS in the working directory
 
+// The script directory as the setup window's OK stores it: `directory` without its trailing
+// spaces, followed by a separator unless it already ends in one, cut to the field's 64
+// characters; an absolute Linux path ("/...") is written with slashes throughout and ends in
+// "/", any other ends in "\". Nothing else of the path is changed ("..", links: the operating
+// system follows them).
+records::FixedText<64> withTrailingSeparator(const records::FixedText<64>& directory);
+
 // One object lives for the whole run, so that what a read found protects the next write: a setup
 // file that exists but cannot be opened (locked, damaged, or declaring its table differently, 47),
 // or whose first record cannot be read, is never emptied or overwritten; nor is one that changed

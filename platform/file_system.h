@@ -35,7 +35,9 @@ class File {
   virtual ~File() = default;
 
   // Reads up to `size` bytes at `offset` into `data`; *done is the count read, short only at
-  // the end of the file.
+  // the end of the file. A file that cannot seek (a pipe, a FIFO, a terminal) is read in order:
+  // each read must start where the one before ended (kOperatingSystemError otherwise), and its
+  // end is where a read comes back short, whatever length() says.
   [[nodiscard]] virtual int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) = 0;
   // Writes `size` bytes at `offset`, extending the file as needed; *done is the count stored.
   // A short write is reported through *done with result 0; callers decide what it means. When
@@ -90,8 +92,8 @@ std::string homeDirectory();
 // reaches the operating system unchanged.
 std::string nativePath(std::string_view name);
 
-// `name` (native) made absolute against the current directory of `fs`; "." and ".."
-// components are folded.
+// `name` (native) made absolute against the current directory of `fs`; "." components and
+// repeated slashes are dropped, ".." components are left to the operating system (see cleanPath).
 [[nodiscard]] int fullPath(FileSystem& fs, std::string_view name, std::string* path);
 
 }  // namespace vorka::platform

@@ -20,14 +20,16 @@ std::string nativePath(std::string_view name) {
   return path;
 }
 
-std::string foldPath(std::string_view path) {
+namespace {
+
+std::string joinedComponents(std::string_view path, bool foldParents) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     std::string_view part = path.substr(start, end - start);
-    if (part == "..") {
+    if (part == ".." && foldParents) {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {
       parts.push_back(part);
@@ -44,6 +46,16 @@ std::string foldPath(std::string_view path) {
   return folded;
 }
 
+}  // namespace
+
+std::string foldPath(std::string_view path) {
+  return joinedComponents(path, true);
+}
+
+std::string cleanPath(std::string_view path) {
+  return joinedComponents(path, false);
+}
+
 std::string parentDirectory(std::string_view path) {
   std::size_t slash = path.find_last_of('/');
   if (slash == std::string_view::npos) return "";
@@ -53,7 +65,7 @@ std::string parentDirectory(std::string_view path) {
 
 int fullPath(FileSystem& fs, std::string_view name, std::string* path) {
   if (!name.empty() && name.front() == '/') {
-    *path = foldPath(name);
+    *path = cleanPath(name);
     return kOk;
   }
   std::string current;
@@ -62,7 +74,7 @@ int fullPath(FileSystem& fs, std::string_view name, std::string* path) {
     current += '/';
     current += name;
   }
-  *path = foldPath(current);
+  *path = cleanPath(current);
   return kOk;
 }
 

@@ -84,7 +84,10 @@ int missingCode(const std::string& path) {
 }
 
 int pathError(const std::string& path, int error) {
-  return error == ENOENT ? missingCode(path) : codeFromErrno(error);
+  if (error != ENOENT) return codeFromErrno(error);
+  const int code = missingCode(path);
+  noteSystemFailure(code, error);
+  return code;
 }
 
 // Whether [offset, offset + size) can be addressed with off_t.
@@ -105,7 +108,19 @@ class PosixFile final : public File {
     if (!rangeFits(offset, size)) return kOperatingSystemError;
     auto* bytes = static_cast<unsigned char*>(data);
     while (*done < size) {
-      ssize_t n = ::pread(fd_, bytes + *done, size - *done, static_cast<off_t>(offset + *done));
+      ssize_t n = 0;
+      if (!sequential_) {
+        n = ::pread(fd_, bytes + *done, size - *done, static_cast<off_t>(offset + *done));
+        if (n < 0 && errno == ESPIPE) {
+          // A pipe, FIFO or terminal: it can only be read in order, from where it stands.
+          sequential_ = true;
+          continue;
+        }
+      } else {
+        if (offset + *done != consumed_) return kOperatingSystemError;
+        n = ::read(fd_, bytes + *done, size - *done);
+        if (n > 0) consumed_ += static_cast<std::uint64_t>(n);
+      }
       if (n < 0) {
         if (errno == EINTR) continue;
         return codeFromErrno(errno);
@@ -181,6 +196,8 @@ class PosixFile final : public File {
 
   int fd_;
   Access access_;
+  bool sequential_ = false;     // the file cannot seek: reads continue where the last one ended
+  std::uint64_t consumed_ = 0;  // bytes read so far from such a file
 };
 
 // Takes the markers of an open with `mode` on `fd` and checks them against every other open of
@@ -247,7 +264,8 @@ class PosixFileSystem final : public FileSystem {
     if (fd < 0) return pathError(path, errno);
     struct stat status {};
     if (::fstat(fd, &status) == -1 || S_ISDIR(status.st_mode)) {
-      int code = S_ISDIR(status.st_mode) ? kAccessDenied : codeFromErrno(errno);
+      const bool directory = S_ISDIR(status.st_mode);
+      int code = codeFromErrno(directory ? EISDIR : errno);
       ::close(fd);
       return code;
     }

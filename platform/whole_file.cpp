@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/errors.h"
@@ -14,11 +15,24 @@ int readWholeFile(FileSystem& fs, const std::string& path, std::uint64_t maxLeng
   std::uint64_t length = 0;
   if (const int rc = file->length(&length); rc != kOk) return rc;
   if (length > maxLength) return kInsufficientMemory;
-  bytes->resize(static_cast<std::size_t>(length));
-  std::size_t done = 0;
-  if (const int rc = file->read(0, bytes->data(), bytes->size(), &done); rc != kOk) return rc;
-  bytes->resize(done);
-  return kOk;
+  // Read to the end, whatever the length said: a pipe, a FIFO or /dev/stdin reports 0 and still
+  // holds the whole input.
+  constexpr std::size_t kChunk = 64u << 10;
+  while (true) {
+    const std::size_t at = bytes->size();
+    bytes->resize(at + std::max<std::size_t>(kChunk, static_cast<std::size_t>(length)));
+    std::size_t done = 0;
+    const int rc = file->read(at, bytes->data() + at, bytes->size() - at, &done);
+    const bool end = at + done < bytes->size();
+    bytes->resize(at + done);
+    if (rc != kOk) return rc;
+    if (bytes->size() > maxLength) {
+      bytes->clear();
+      return kInsufficientMemory;
+    }
+    if (end) return kOk;
+    length = 0;
+  }
 }
 
 }  // namespace vorka::platform

@@ -8,8 +8,9 @@
 
 namespace vorka::platform {
 
-// `bytes` := the whole file at `path`, opened for reading only; kInsufficientMemory, reading
-// nothing, when it is longer than `maxLength`.
+// `bytes` := the whole file at `path`, opened for reading only and read to its end whatever its
+// reported length (a pipe, a FIFO, a terminal); kInsufficientMemory, reading nothing, when it is
+// longer than `maxLength`.
 [[nodiscard]] int readWholeFile(FileSystem& fs, const std::string& path, std::uint64_t maxLength,
                                 std::string* bytes);
 

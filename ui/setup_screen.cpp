@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "data/script_folders.h"
+#include "data/setup_file.h"
 #include "platform/errors.h"
 #include "ui/latin1.h"
 #include "ui/notices.h"
@@ -108,16 +109,7 @@ SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, 
 }
 
 records::FixedText<64> SetupScreen::withTrailingSeparator(const records::FixedText<64>& directory) {
-  const std::string_view clipped = directory.clipped();
-  if (!clipped.empty() && clipped.front() == '/') {
-    std::string unixStyle(clipped);
-    std::replace(unixStyle.begin(), unixStyle.end(), '\\', '/');
-    if (unixStyle.back() != '/') unixStyle += '/';
-    return records::FixedText<64>(unixStyle);
-  }
-  // A forward slash separates directories as well: "C:/Q/ID1/" already ends in one.
-  if (!clipped.empty() && (clipped.back() == '\\' || clipped.back() == '/')) return directory;
-  return records::FixedText<64>(std::string(clipped) + '\\');
+  return data::withTrailingSeparator(directory);
 }
 
 void SetupScreen::browse() {

@@ -157,7 +157,8 @@ TEST(GenerateCommand, RefusesBadInputAndBadSettingsWritingNothing) {
     const CliRun run = runBinary(dir, writeInputs(dir, c.inputs));
     EXPECT_EQ(run.exit, kExitFailure) << c.what;
     EXPECT_EQ(run.out, "") << c.what;
-    EXPECT_EQ(run.err.substr(0, dir.path().size() + c.error.size()), dir.path() + c.error) << c.what;
+    const std::string want = "vorka-cli: " + dir.path() + c.error;
+    EXPECT_EQ(run.err.substr(0, want.size()), want) << c.what;
     EXPECT_TRUE(scripts(dir).empty()) << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir.file("HI.CFG"))) << c.what;
   }
@@ -170,13 +171,14 @@ TEST(GenerateCommand, ReportsTheFileThatCouldNotBeWritten) {
   CliRun run = runBinary(dir, writeInputs(dir, inputs));
   EXPECT_EQ(run.exit, kExitFailure);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, dir.file("missing/HI.CFG") + ": 3 Path Not Found\n");
+  EXPECT_EQ(run.err,
+            "vorka-cli: " + dir.file("missing/HI.CFG") + ": 3 Path Not Found (No such file or directory)\n");
 
   const GenerateArguments missingFont{dir.file("message.jsonl"), dir.file("setup.jsonl"),
                                       dir.file("none.jsonl")};
   run = runBinary(dir, missingFont);
   EXPECT_EQ(run.exit, kExitFailure);
-  EXPECT_EQ(run.err, dir.file("none.jsonl") + ": 2 File Not Found\n");
+  EXPECT_EQ(run.err, "vorka-cli: " + dir.file("none.jsonl") + ": 2 File Not Found\n");
 }
 
 // A failing file operation is reported with the file it concerns, never as success.

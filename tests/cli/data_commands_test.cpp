@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,34 +125,43 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
   writeDataDirectory(dir, {message("HI", "HI.CFG", "BIG.FNT"), message("HO", "HO.CFG", "NONE.FNT")});
   putFile(dir, "TEXT.FNT", tps::Bytes(600, 'x'));
   vorka::testing::writeFile(dir.file("BAD.txt"), "letter A\nX...\n");
+  // Every message starts with the program's name. A usage error (exit 2) names what was wrong
+  // among CLI11's words; the other refusals are given whole.
   const struct {
     std::string arguments;
-    std::string error;  // the start of standard error; "@" stands for the directory
+    std::string error;  // after "vorka-cli: "; "@" stands for the directory
     int exit;
+    bool whole = true;  // the whole of standard error, else a part of it
   } cases[] = {
       {"generate 3", "there is no message 3: the message file holds 2 messages\n", kExitFailure},
-      {"generate 0", "N: Value 0 not in range", 0},
-      {"generate two", "N: Value two not in range", 0},
-      {"preview", "preview: give the position N of a message, or --text\n", kExitFailure},
-      {"preview 1 --text HI", "excludes", 0},
+      {"generate 0", "generate: N: Value 0 not in range", kExitUsage, false},
+      {"generate two", "generate: N: Value two not in range", kExitUsage, false},
+      {"preview", "preview: At least 1 option from [N,--text] is required", kExitUsage, false},
+      {"preview 1 --text HI", "excludes", kExitUsage, false},
       {"preview --text HI --font NONE.FNT", "@/NONE.FNT: 2 File Not Found\n", kExitFailure},
       {"preview --text HI --font SETUP.TPS", "@/SETUP.TPS: 47 Invalid Record Declaration\n", kExitFailure},
       {"font-export TEXT.FNT", "@/TEXT.FNT: 36 Invalid Data File\n", kExitFailure},
       {"font-export VORKA.TPS", "@/VORKA.TPS: 47 Invalid Record Declaration (not a font file)\n",
        kExitFailure},
-      {"font-export", "FILE is required", 0},
-      {"font-import BAD.txt NEW.FNT", "BAD.txt: line ", 0},
-      {"font-import MISSING.txt NEW.FNT", "MISSING.txt: 2 File Not Found\n", kExitFailure},
+      {"font-export", "font-export: FILE is required", kExitUsage, false},
+      {"font-import BAD.txt NEW.FNT", "BAD.txt: line ", kExitFailure, false},
+      {"font-import MISSING.txt NEW.FNT", "MISSING.txt: 2 File Not Found; nothing was written\n",
+       kExitFailure},
+      {"frob", "unknown subcommand 'frob'", kExitUsage, false},
+      {"list --frob", "list: The following argument was not expected: --frob", kExitUsage, false},
+      {"list -C none", "list: --dir: Directory does not exist: none", kExitUsage, false},
+      {"dump - ", "dump: FILE: a TPS file is read and written in place; it cannot be -", kExitUsage, false},
   };
   for (const auto& c : cases) {
     const CliRun run = runIn(dir, c.arguments);
     std::string want = c.error;
-    if (want.starts_with("@")) want = dir.path() + want.substr(1);
-    if (c.exit != 0) {
-      EXPECT_EQ(run.exit, c.exit) << c.arguments;
-      EXPECT_EQ(run.err, want) << c.arguments;
+    for (std::size_t at = want.find('@'); at != std::string::npos; at = want.find('@'))
+      want.replace(at, 1, dir.path());
+    EXPECT_EQ(run.exit, c.exit) << c.arguments;
+    if (c.whole) {
+      EXPECT_EQ(run.err, "vorka-cli: " + want) << c.arguments;
     } else {
-      EXPECT_NE(run.exit, 0) << c.arguments;
+      EXPECT_TRUE(run.err.starts_with("vorka-cli: ")) << c.arguments << ": " << run.err;
       EXPECT_NE(run.err.find(want), std::string::npos) << c.arguments << ": " << run.err;
     }
     EXPECT_EQ(run.out, "") << c.arguments;
@@ -160,14 +170,17 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
   // A message whose font is missing still generates, as in the window, and says why it is blank.
   const CliRun run = runIn(dir, "generate 2");
   EXPECT_EQ(run.exit, 0);
-  EXPECT_EQ(run.err, "warning: " + dir.file("NONE.FNT") +
+  EXPECT_EQ(run.err, "vorka-cli: warning: " + dir.file("NONE.FNT") +
                          ": 2 File Not Found (the message is drawn without its font)\n");
 
   std::filesystem::remove(dir.file("SETUP.TPS"));
   std::filesystem::remove(dir.file("VORKA.TPS"));
-  EXPECT_EQ(runIn(dir, "list").err, dir.file("VORKA.TPS") + ": 2 File Not Found\n");
+  // Without VORKA.TPS the list is empty, as the windowed program shows it.
+  const CliRun empty = runIn(dir, "list");
+  EXPECT_EQ(empty.exit, 0);
+  EXPECT_EQ(empty.out + empty.err, "");
   EXPECT_EQ(runIn(dir, "generate 1").err,
-            dir.file("SETUP.TPS") +
+            "vorka-cli: " + dir.file("SETUP.TPS") +
                 ": 2 File Not Found (the program's setup has not been made in this directory)\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("VORKA.TPS"))) << "reading commands create nothing";
   EXPECT_FALSE(std::filesystem::exists(dir.file("NEW.FNT"))) << "a refused import writes nothing";
@@ -339,7 +352,8 @@ TEST(DataCommandsWriting, FontImportConvertsAFigletFontThatFits) {
   vorka::testing::putFile(fs, "/wide.flf", tps::Bytes(tooWide.begin(), tooWide.end()));
   std::ostringstream out;
   std::ostringstream err;
-  ASSERT_EQ(runFontImport(fs, "/fits.flf", "/FIG.FNT", out, err, FontSource::kFiglet), 0) << err.str();
+  ASSERT_EQ(runFontImport(fs, {"/fits.flf", "/FIG.FNT", FontSource::kFiglet}, std::cin, out, err), 0)
+      << err.str();
   EXPECT_EQ(out.str(), "Wrote 2 letters to /FIG.FNT\n");
   std::vector<LetterRecord> letters;
   ASSERT_EQ(data::readFontRecords(fs, "/FIG.FNT", &letters).code, kOk);
@@ -348,8 +362,10 @@ TEST(DataCommandsWriting, FontImportConvertsAFigletFontThatFits) {
   EXPECT_EQ(recordImage(letters[1]), recordImage(glyph("I", "X", "X", "", "", 1, 1)));
 
   std::ostringstream refused;
-  EXPECT_EQ(runFontImport(fs, "/wide.flf", "/WIDE.FNT", out, refused, FontSource::kFiglet), kExitFailure);
-  EXPECT_EQ(refused.str(), "/wide.flf: glyphs wider than the 5 columns of a letter: \"W\" (6)\n");
+  EXPECT_EQ(runFontImport(fs, {"/wide.flf", "/WIDE.FNT", FontSource::kFiglet}, std::cin, out, refused),
+            kExitFailure);
+  EXPECT_EQ(refused.str(),
+            "/wide.flf: glyphs wider than the 5 columns of a letter: \"W\" (6); nothing was written\n");
   EXPECT_FALSE(fs.exists("/WIDE.FNT"));
 }
 
@@ -364,7 +380,7 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
     platform::FaultInjectingFileSystem fs(target);
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(runFontImport(fs, "/BIG.txt", "/NEW.FNT", out, err), 0) << err.str();
+    ASSERT_EQ(runFontImport(fs, {"/BIG.txt", "/NEW.FNT"}, std::cin, out, err), 0) << err.str();
     writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
   }
   const std::string failure =
@@ -373,9 +389,10 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
     std::uint64_t write;
     std::string error;
   } cases[] = {
-      {1, failure + "\n"},
+      {1, failure + "; nothing was written, the file holds what it held before\n"},
       {writes,
-       failure + "; the letters were written, and the file will be completed the next time it is opened\n"},
+       failure +
+           "; the letter records were written, and the file will be completed the next time it is opened\n"},
   };
   for (const auto& c : cases) {
     platform::MemoryFileSystem target;
@@ -384,7 +401,7 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
     fs.fail(platform::Call::kWrite, c.write, kInputOutputError);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(runFontImport(fs, "/BIG.txt", "/NEW.FNT", out, err), kExitFailure);
+    EXPECT_EQ(runFontImport(fs, {"/BIG.txt", "/NEW.FNT"}, std::cin, out, err), kExitFailure);
     EXPECT_EQ(err.str(), c.error);
     EXPECT_EQ(out.str(), "");
   }

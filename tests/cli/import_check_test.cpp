@@ -22,7 +22,10 @@ class ImportCheckTest : public ::testing::Test {
     std::istringstream in(lines);
     out.str("");
     err.str("");
-    return runImport(fs, kind, file, in, out, err);
+    ImportArguments arguments;
+    arguments.kind = kind;
+    arguments.file = file;
+    return runImport(fs, arguments, in, out, err);
   }
   std::string dump(const std::string& file) {
     std::ostringstream dumped;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_dir.h"
@@ -48,6 +50,24 @@ TEST(FoldPath, FoldsDotsAndRepeatedSlashes) {
   }
 }
 
+TEST(CleanPath, DropsDotsAndRepeatedSlashesAndKeepsParents) {
+  struct Case {
+    std::string_view path;
+    std::string_view cleaned;
+  };
+  const Case cases[] = {
+      {"/", "/"},
+      {"/a/./b", "/a/b"},
+      {"//a///b//", "/a/b/"},
+      {"/a/../b", "/a/../b"},
+      {"/a/b/../", "/a/b/../"},
+      {"/../x", "/../x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cleanPath(c.path), c.cleaned) << c.path;
+  }
+}
+
 TEST(FullPath, ResolvesAgainstTheCurrentDirectory) {
   FileSystem& fs = systemFileSystem();
   testing::TempDir dir;
@@ -61,7 +81,8 @@ TEST(FullPath, ResolvesAgainstTheCurrentDirectory) {
     std::string_view full;
   };
   const Case cases[] = {
-      {"VORKA.TPS", "/VORKA.TPS"}, {"id1/../SETUP.TPS", "/SETUP.TPS"}, {"./id1/./x", "/id1/x"}, {"", ""},
+      {"VORKA.TPS", "/VORKA.TPS"}, {"id1/../SETUP.TPS", "/id1/../SETUP.TPS"},
+      {"./id1/./x", "/id1/x"},     {"", ""},
       {"id1/", "/id1/"},
   };
   for (const Case& c : cases) {
@@ -71,10 +92,21 @@ TEST(FullPath, ResolvesAgainstTheCurrentDirectory) {
   }
   std::string absolute;
   EXPECT_EQ(fullPath(fs, "/abs/./x/../name", &absolute), kOk);
-  EXPECT_EQ(absolute, "/abs/name");
+  EXPECT_EQ(absolute, "/abs/x/../name");
+  const std::string fifteenUp = "../../../../../../../../../../../../../../../";
   std::string up;
-  EXPECT_EQ(fullPath(fs, "../../../../../../../../../../../../../../../x", &up), kOk);
-  EXPECT_EQ(up, "/x");
+  EXPECT_EQ(fullPath(fs, fifteenUp + "x", &up), kOk);
+  EXPECT_EQ(up, here + "/" + fifteenUp + "x");
+
+  // Through a symbolic link ".." is the parent of the link's target: the path names the file the
+  // operating system opens, where folding "link/.." away would name another one.
+  ASSERT_TRUE(std::filesystem::create_directories(dir.file("real/deep")));
+  std::filesystem::create_directory_symlink("real/deep", dir.file("link"));
+  testing::writeFile(dir.file("real/F"), "beside the target");
+  std::string throughLink;
+  EXPECT_EQ(fullPath(fs, "link/../F", &throughLink), kOk);
+  EXPECT_EQ(testing::readFile(throughLink), "beside the target");
+  EXPECT_FALSE(fs.exists(here + "/F"));
   ASSERT_EQ(fs.setCurrentDirectory(saved), kOk);
 }
 

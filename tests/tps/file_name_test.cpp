@@ -32,7 +32,7 @@ TEST(FileName, Resolution) {
       {"DEFFONT.FNT", kOk, "/DEFFONT.FNT", "UNNAMED", "/DEFFONT.FNT"},
       {"FONT.", kOk, "/FONT", "UNNAMED", "/FONT"},
       {"dir.x\\FONT", kOk, "/dir.x/FONT.TPS", "UNNAMED", "/dir.x/FONT.TPS"},
-      {"SUB\\..\\A.B\\C", kOk, "/A.B/C.TPS", "UNNAMED", "/A.B/C.TPS"},
+      {"SUB\\..\\A.B\\C", kOk, "/SUB/../A.B/C.TPS", "UNNAMED", "/SUB/../A.B/C.TPS"},
       {"PLAIN.TPS\\!msgs", kOk, "/PLAIN.TPS", "MSGS", "/PLAIN.TPS\\!MSGS"},
       {"NEW\\!Other", kOk, "/NEW.TPS", "OTHER", "/NEW.TPS\\!OTHER"},
       {"", kInvalidFilename, "", "", ""},
