@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         ->add_option("-C,--dir", workDirectory,
                      "Work in DIR as if started there: every file name is taken relative to it")
         ->type_name("DIR")
-        ->check(CLI::ExistingDirectory);
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   };
   const auto addAllowEmpty = [](CLI::App* command, bool& allow) {
     command->add_flag("--allow-empty", allow,

@@ -9,6 +9,7 @@
 #include "data/system_declarations.h"
 #include "data/table_rewrite.h"
 #include "platform/errors.h"
+#include "tps/file_name.h"
 #include "tps/tps_file.h"
 
 namespace vorka::cli {
@@ -69,16 +70,19 @@ bool lookAtTable(platform::FileSystem& fs, const TableImport& request, std::uint
 
 int importTable(platform::FileSystem& fs, const TableImport& request,
                 std::span<const std::vector<std::uint8_t>> images, std::string* path, std::ostream& err) {
-  data::FileStamp before;
-  if (int code = data::readFileStampOf(fs, request.name, &before); code != kOk) {
+  tps::ResolvedName resolved;
+  if (int code = tps::resolveFileName(fs, request.name, &resolved); code != kOk) {
     err << describeFailure(std::string(request.name), code) << "; nothing was written\n";
+    return kExitFailure;
+  }
+  data::FileStamp before;
+  if (int code = data::readFileStamp(fs, resolved.path, &before); code != kOk) {
+    err << describeFailure(resolved.displayName, code) << "; nothing was written\n";
     return kExitFailure;
   }
   std::uint32_t held = 0;
   if (!lookAtTable(fs, request, &held, err)) return kExitFailure;
   if (images.empty() && held > 0 && !request.allowEmpty) {
-    tps::ResolvedName resolved;
-    (void)tps::resolveFileName(fs, request.name, &resolved);
     err << resolved.displayName << ": the input holds no records and the table holds " << held
         << "; nothing was written (--allow-empty replaces them by an empty table)\n";
     return kExitFailure;

@@ -87,6 +87,18 @@ TEST_F(ImportCheckTest, ABadLineIsRefusedWithItsNumberBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs.exists("/NEW.FNT"));
 }
 
+// The message list holds at most 32767 messages; an import gives the file no more than that.
+TEST_F(ImportCheckTest, AMessageFileTakesAsManyMessagesAsTheListHolds) {
+  std::string lines;
+  for (int i = 0; i < 32767; ++i) lines += "{}\n";
+  ASSERT_EQ(import(ImportKind::kMessage, "VORKA", lines), 0) << err.str();
+  EXPECT_EQ(out.str(), "/VORKA.TPS: 32767 records\n");
+  const std::string before = dump("VORKA");
+  EXPECT_EQ(import(ImportKind::kMessage, "VORKA", lines + "{}\n"), kExitFailure);
+  EXPECT_THAT(err.str(), HasSubstr("the input holds 32768 messages; the message list holds at most 32767"));
+  EXPECT_EQ(dump("VORKA"), before);
+}
+
 TEST_F(ImportCheckTest, CheckReportsEachBrokenFileAndFailsForAnyOfThem) {
   ASSERT_EQ(import(ImportKind::kMessage, "VORKA",
                    R"({"MTB:MESSAGETEXT":"X"})"
