@@ -116,10 +116,10 @@ TEST(GenerateCommand, WarnsAboutWhatTheGameWillNotRun) {
   const auto size = std::filesystem::file_size(dir.file("quake/HI.CFG"));
   ASSERT_GT(size, 8192u);
   EXPECT_EQ(run.err,
-            "warning: The script HI.CFG has " + std::to_string(size) +
+            "vorka-cli: warning: The script HI.CFG has " + std::to_string(size) +
                 " bytes: classic Quake engines run at most 8192 bytes of a script and will not run it "
                 "whole. Lower Max Lines Per Script (MAXLINESPERSCRIPT) in the setup.\n"
-                "warning: The font " +
+                "vorka-cli: warning: The font " +
                 dir.file("font.jsonl") + " has no glyph for !; each is drawn as a blank.\n");
 }
 
