@@ -53,14 +53,15 @@ Outcome readFontFile(platform::FileSystem& fs, FontFileName* name, EditorLetterT
 }
 
 int writeFontRecords(platform::FileSystem& fs, std::string_view name,
-                     const std::vector<LetterRecord>& letters, std::string* file, bool* durable) {
+                     const std::vector<LetterRecord>& letters, std::string* file, bool* durable,
+                     bool* complete) {
   std::vector<std::vector<std::uint8_t>> images;
   images.reserve(letters.size());
   for (const LetterRecord& letter : letters) {
     const LetterRecord::Bytes bytes = letter.toBytes();
     images.emplace_back(bytes.begin(), bytes.end());
   }
-  return rewriteTable(fs, name, fontDeclaration(), images, file, {}, durable);
+  return rewriteTable(fs, name, fontDeclaration(), images, file, {}, durable, {}, complete);
 }
 
 Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const EditorLetterTable& table,
@@ -68,14 +69,14 @@ Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const 
   Outcome outcome;
   outcome.file = std::string(name.clipped());
   bool saved = false;
-  outcome.code = writeFontRecords(fs, name.clipped(), table.entries(), &outcome.file, &saved);
+  bool complete = false;
+  outcome.code = writeFontRecords(fs, name.clipped(), table.entries(), &outcome.file, &saved, &complete);
   if (durable != nullptr) *durable = saved;
   outcome.saved = saved;
   if (outcome.code == kOk) return outcome;
   // A failure after the commit made the new font durable leaves only the file to be completed.
   outcome.notice =
-      saved ? "The font was saved to " + outcome.file + ", but the file could not be completed (" +
-                  codeAndText(outcome.code) + "). It will be completed the next time it is opened."
+      saved ? "The font was saved to " + outcome.file + lateFailureClause("the file", outcome.code, complete)
             : "The font could not be saved to " + outcome.file + " (" + codeAndText(outcome.code) + ").";
   return outcome;
 }

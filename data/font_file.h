@@ -47,14 +47,14 @@ Outcome readFontFile(platform::FileSystem& fs, FontFileName* name, EditorLetterT
 // WRITEFONTFILE: the font file `name` := every entry of `table` in table order, however many.
 // A failure is reported (code, file, notice). *durable (may be null) := whether the new font is in
 // the file: always on success, and on a failure that came after the commit had made it durable
-// (the notice then says it was saved and that the file is completed at its next open). Without it
-// the caller keeps the unsaved-changes flag set. REQUIRES: name is not blank.
+// (the notice then says it was saved, and whether the save completed the file or its next open
+// will). Without it the caller keeps the unsaved-changes flag set. REQUIRES: name is not blank.
 Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const EditorLetterTable& table,
                       bool* durable = nullptr);
-// The same for a list of letter records in their order (vorka-cli font-import); *durable as for
-// rewriteTable.
+// The same for a list of letter records in their order (vorka-cli font-import); *durable and
+// *complete as for rewriteTable.
 [[nodiscard]] int writeFontRecords(platform::FileSystem& fs, std::string_view name,
                                    const std::vector<records::LetterRecord>& letters, std::string* file,
-                                   bool* durable = nullptr);
+                                   bool* durable = nullptr, bool* complete = nullptr);
 
 }  // namespace vorka::data

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vorka::data {
 
@@ -21,5 +22,9 @@ struct Outcome {
 std::string codeAndText(int code);
 // "<file>: <code> <text>" for a failed operation (the text of platform/errors.h).
 std::string describeFailure(const std::string& file, int code);
+// What follows "... saved to <file>" after a save whose commit made the new data durable and then
+// failed with `code`: the file is `thatFile` ("the file", "that file"), and `complete` says
+// whether the save's own access after the failure completed it or its next open will.
+std::string lateFailureClause(std::string_view thatFile, int code, bool complete);
 
 }  // namespace vorka::data

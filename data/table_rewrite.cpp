@@ -13,8 +13,10 @@ namespace vorka::data {
 // or a partial one, and the file stays open (and locked) from the re-creation to the commit.
 int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
                  std::span<const std::vector<std::uint8_t>> images, std::string* file,
-                 const WhenHeld& whenHeld, bool* durable, const WhenCommitted& whenCommitted) {
+                 const WhenHeld& whenHeld, bool* durable, const WhenCommitted& whenCommitted,
+                 bool* complete) {
   if (durable != nullptr) *durable = false;
+  if (complete != nullptr) *complete = false;
   tps::ResolvedName resolved;
   if (int code = tps::resolveFileName(fs, name, &resolved); code != kOk) {
     *file = std::string(name);
@@ -43,13 +45,15 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
   // The driver tells whether a commit that failed late had already made the new table durable.
   const bool committed = code == kOk || tps.commitDurable();
   if (durable != nullptr) *durable = committed;
-  if (committed && whenCommitted) {
+  if (committed) {
     // After a commit that failed late the file object completes the file before its next access:
     // one access (RECORDS) makes it do so now, while the rewrite still holds the file, so that the
-    // hook sees the file complete. When even that fails the file stays to be completed by its next
-    // OPEN, and the hook is not run.
+    // hook sees the file complete and the caller can tell the user so. When even that fails the
+    // file stays to be completed by its next OPEN, and the hook is not run.
     std::uint32_t count = 0;
-    if (code == kOk || tps.records(&count) == kOk) whenCommitted();
+    const bool done = code == kOk || tps.records(&count) == kOk;
+    if (complete != nullptr) *complete = done;
+    if (done && whenCommitted) whenCommitted();
   }
   const int closed = tps.close();
   return code != kOk ? code : closed;

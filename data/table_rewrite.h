@@ -39,11 +39,14 @@ using WhenCommitted = std::function<void()>;
 // failed late counts only when the file's header shows that it got that far.
 // `whenCommitted`, when given, runs before the CLOSE once the new table is durable; after a commit
 // that failed late only when the rewrite could complete the file itself (see WhenCommitted).
+// *complete (may be null) := whether the file is complete when the rewrite ends: on success, and
+// after a commit that failed late once the rewrite's own access completed it; otherwise the
+// file's next OPEN completes it.
 [[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,
                                const tps::Declaration& declaration,
                                std::span<const std::vector<std::uint8_t>> images, std::string* file,
                                const WhenHeld& whenHeld = {}, bool* durable = nullptr,
-                               const WhenCommitted& whenCommitted = {});
+                               const WhenCommitted& whenCommitted = {}, bool* complete = nullptr);
 
 // A TPS file name beside `name` for a save that must not overwrite the file `name` names:
 // "<name>-1", "<name>-2", ... (the default extension follows from the name as usual), the first

@@ -47,6 +47,7 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
 
   std::string written = *path;
   bool durable = false;
+  bool complete = false;
   int code = kOk;
   std::optional<FileStamp> committed;  // the file as the save in place committed it, read while held
   if (reason.empty()) {
@@ -62,7 +63,8 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
         [&] {
           FileStamp stamp;
           if (readFileStamp(fs, *path, &stamp) == kOk) committed = std::move(stamp);
-        });
+        },
+        &complete);
   }
   if (!reason.empty()) {
     // nameBeside finds a name that is free now, but another copy of the program saving beside the
@@ -90,7 +92,7 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
             taken = !unchangedSince(now, FileStamp{});
             return taken ? kAccessDenied : kOk;
           },
-          &durable);
+          &durable, {}, &complete);
       if (!held && code == kAccessDenied && fs.exists(besidePath)) taken = true;
       if (!taken || attempt == kBesideAttempts) break;
     }
@@ -106,18 +108,16 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
                                           written + " either (" + codeAndText(code) + ").";
     return outcome;
   }
-  // The new table is in the file; a failure after that left only the file to be completed.
-  const std::string incomplete =
-      code == kOk ? "" : " (" + codeAndText(code) + "). It will be completed the next time it is opened.";
+  // The new table is in the file; a failure after that left at most the file to be completed.
   if (!reason.empty()) {
     outcome.notice = "The " + file + " file " + *path + " was not overwritten because " + reason + ". The " +
                      contents + " was saved to " + written +
-                     (code == kOk ? "." : ", but that file could not be completed" + incomplete);
+                     (code == kOk ? "." : lateFailureClause("that file", code, complete));
     return outcome;
   }
   if (code != kOk) {
     outcome.notice = "The " + subject + " " + std::string(words.verb) + " saved to " + written +
-                     ", but the file could not be completed" + incomplete;
+                     lateFailureClause("the file", code, complete);
   }
   // The stamp read after the CLOSE is taken only when it is shown to be this save's own (see
   // settleStamp); without a stamp read while the rewrite held the file, *seen keeps the state

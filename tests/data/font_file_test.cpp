@@ -182,25 +182,39 @@ TEST(WriteFontFile, AFailureAfterTheCommitPointIsReportedAsSaved) {
     writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
   }
   const std::string failure = codeAndText(kInputOutputError);
-  for (const auto& [write, saved] : {std::pair{std::uint64_t{1}, false}, std::pair{writes, true}}) {
-    SCOPED_TRACE("write " + std::to_string(write) + " of " + std::to_string(writes) + " fails");
+  struct Case {
+    const char* what;
+    std::uint64_t write;
+    bool persistent;  // every write from then on fails, so the file stays to be completed
+    bool saved;
+  };
+  const Case cases[] = {
+      {"the first write fails", 1, false, false},
+      {"the last write fails", writes, false, true},
+      {"every write from the last one on fails", writes, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     platform::MemoryFileSystem target;
     putFile(target, "/BIG.FNT", old);
     platform::FaultInjectingFileSystem fs(target);
-    fs.fail(platform::Call::kWrite, write, kInputOutputError);
-    bool durable = !saved;
+    fs.fail(platform::Call::kWrite, c.write, kInputOutputError, c.persistent);
+    bool durable = !c.saved;
     const Outcome outcome = writeFontFile(fs, FontFileName("BIG.FNT"), after, &durable);
     EXPECT_EQ(outcome.code, kInputOutputError);
-    EXPECT_EQ(durable, saved);
-    EXPECT_EQ(outcome.notice, saved
-                                  ? "The font was saved to /BIG.FNT, but the file could not be completed (" +
-                                        failure + "). It will be completed the next time it is opened."
-                                  : "The font could not be saved to /BIG.FNT (" + failure + ").");
+    EXPECT_EQ(durable, c.saved);
+    const std::string said = !c.saved ? "The font could not be saved to /BIG.FNT (" + failure + ")."
+                             : c.persistent
+                                 ? "The font was saved to /BIG.FNT, but the file could not be completed (" +
+                                       failure + "). It will be completed the next time it is opened."
+                                 : "The font was saved to /BIG.FNT; a write at the end of the save failed (" +
+                                       failure + "), but the file was completed.";
+    EXPECT_EQ(outcome.notice, said);
     EditorLetterTable back;
     FontFileName name("BIG.FNT");
     FontLoad how = FontLoad::kFailed;
     ASSERT_EQ(readFontFile(target, &name, &back, &how).code, kOk);
-    EXPECT_EQ(letters(back), saved ? "ABCDEFGH" : "A");
+    EXPECT_EQ(letters(back), c.saved ? "ABCDEFGH" : "A");
   }
 }
 

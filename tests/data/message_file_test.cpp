@@ -491,11 +491,15 @@ TEST(MessageSave, AFailureAfterTheCommitPointIsReportedAsSaved) {
     const Outcome saved = file.save(after);
     EXPECT_EQ(saved.code, kInputOutputError);
     EXPECT_EQ(saved.file, kPath);
-    EXPECT_EQ(saved.notice,
-              c.saved ? std::string("The messages were saved to ") + kPath +
-                            ", but the file could not be completed (" + failure +
-                            "). It will be completed the next time it is opened."
-                      : std::string("The messages could not be saved to ") + kPath + " (" + failure + ").");
+    // Once the failed write passes, the save's own access after it completes the file.
+    EXPECT_EQ(
+        saved.notice,
+        !c.saved ? std::string("The messages could not be saved to ") + kPath + " (" + failure + ")."
+        : c.persistent
+            ? std::string("The messages were saved to ") + kPath + ", but the file could not be completed (" +
+                  failure + "). It will be completed the next time it is opened."
+            : std::string("The messages were saved to ") + kPath +
+                  "; a write at the end of the save failed (" + failure + "), but the file was completed.");
     MessageFile reader(target);
     ASSERT_EQ(reader.load(&list).code, kOk);
     expectSameList(list, c.saved ? after : before);

@@ -60,13 +60,17 @@ TEST(TableRewrite, DurableTellsWhetherTheFileHoldsTheNewTableAfterAnyFailedWrite
         platform::FaultInjectingFileSystem fs(target);
         if (k > 0) fs.fail(platform::Call::kWrite, k, kInputOutputError, persistent);
         bool durable = false;
-        const int code = rewriteTable(fs, "VORKA", data::messageDeclaration(), fresh, &file, {}, &durable);
+        bool complete = false;
+        const int code =
+            rewriteTable(fs, "VORKA", data::messageDeclaration(), fresh, &file, {}, &durable, {}, &complete);
         if (k == 0) {
           ASSERT_EQ(code, kOk);
           writes = fs.count(platform::Call::kWrite);
           break;
         }
         EXPECT_EQ(code, kInputOutputError);
+        // A durable table is completed by the rewrite itself unless the writes go on failing.
+        EXPECT_EQ(complete, durable && !persistent);
         int opened = kOk;
         const std::optional<std::vector<tps::Bytes>> kept =
             tps::testing::readTable(target, "VORKA", data::messageDeclaration(), &opened);

@@ -577,7 +577,8 @@ class FontEditWindowTest : public QObject {
   }
 
   // A save that fails after its commit made the font durable: the font is in the file, the box says
-  // the file is still to be completed, and the flag is cleared, so Quit asks nothing.
+  // so (the save's own access after the failure completed the file), and the flag is cleared, so
+  // Quit asks nothing.
   void aFailureAfterTheCommitPointClearsTheFlag() {
     std::uint64_t writes = 0;  // of the save, counted in a run without faults
     for (const bool fail : {false, true}) {
@@ -595,7 +596,8 @@ class FontEditWindowTest : public QObject {
         continue;
       }
       QCOMPARE(editor.prompter.captions(), QStringList{"Font file not completed."});
-      QVERIFY(editor.prompter.asked[0].text.startsWith(QStringLiteral("The font was saved to /F.FNT, but")));
+      QVERIFY(editor.prompter.asked[0].text.startsWith(
+          QStringLiteral("The font was saved to /F.FNT; a write at the end of the save failed (")));
       QVERIFY(!editor.window->hasUnsavedChanges());
       std::vector<LetterRecord> letters;
       QCOMPARE(data::readFontRecords(target, "/F.FNT", &letters).code, int{kOk});
