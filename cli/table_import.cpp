@@ -96,14 +96,16 @@ int importTable(platform::FileSystem& fs, const TableImport& request,
     return int{kAccessDenied};
   };
   bool durable = false;
-  const int code =
-      data::rewriteTable(fs, request.name, *request.declaration, images, path, stillAsSeen, &durable);
+  bool complete = false;
+  const int code = data::rewriteTable(fs, request.name, *request.declaration, images, path, stillAsSeen,
+                                      &durable, {}, &complete);
   if (code == kOk) return 0;
   if (changed) {
     err << *path << ": another program changed the file while it was being imported; nothing was written\n";
   } else if (durable) {
     err << describeFailure(*path, code) << "; the " << request.kind
-        << " records were written, and the file will be completed the next time it is opened\n";
+        << (complete ? " records were written, and the file was completed\n"
+                     : " records were written, and the file will be completed the next time it is opened\n");
   } else {
     err << describeFailure(*path, code) << "; nothing was written, the file holds what it held before\n";
   }

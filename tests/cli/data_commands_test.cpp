@@ -387,10 +387,12 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
       "/NEW.FNT: " + std::to_string(kInputOutputError) + " " + std::string(errorText(kInputOutputError));
   const struct {
     std::uint64_t write;
+    bool persistent;  // every write from then on fails, so the file stays to be completed
     std::string error;
   } cases[] = {
-      {1, failure + "; nothing was written, the file holds what it held before\n"},
-      {writes,
+      {1, false, failure + "; nothing was written, the file holds what it held before\n"},
+      {writes, false, failure + "; the letter records were written, and the file was completed\n"},
+      {writes, true,
        failure +
            "; the letter records were written, and the file will be completed the next time it is opened\n"},
   };
@@ -398,7 +400,7 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
     platform::MemoryFileSystem target;
     vorka::testing::putFile(target, "/BIG.txt", tps::Bytes(text.begin(), text.end()));
     platform::FaultInjectingFileSystem fs(target);
-    fs.fail(platform::Call::kWrite, c.write, kInputOutputError);
+    fs.fail(platform::Call::kWrite, c.write, kInputOutputError, c.persistent);
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(runFontImport(fs, {"/BIG.txt", "/NEW.FNT"}, std::cin, out, err), kExitFailure);
