@@ -11,8 +11,13 @@
 #include "ui/latin1.h"
 #include "ui/notices.h"
 #include "ui/quake_ascii_chart_screen.h"
+#include "ui/window_memory.h"
 
 namespace vorka::ui {
+
+namespace {
+const QString kScriptFolderDialog = QStringLiteral("scriptFolder");  // the folder chooser's memory
+}  // namespace
 SetupScreen::SetupScreen(QWidget* parent, Prompter& prompter, Storage& storage, records::SetupRecord& cfg)
     : DialogScreen(parent, {.pointSize = 8, .widthUnits = 285, .heightUnits = 132, .statusBar = true}),
       prompter_(prompter),
@@ -113,9 +118,13 @@ records::FixedText<64> SetupScreen::withTrailingSeparator(const records::FixedTe
 }
 
 void SetupScreen::browse() {
-  // The dialog opens at the folder in the entry when it exists, else at the home directory.
+  // The dialog opens at the folder in the entry when it exists, else at the folder chosen last
+  // time (this run or an earlier one) when that still exists, else at the home directory.
   std::string start = platform::nativePath(records::clip(bytesFromText(directory_->text())));
-  if (start.empty() || !storage_.fileSystem().isDirectory(start)) start = platform::homeDirectory();
+  if (start.empty() || !storage_.fileSystem().isDirectory(start)) {
+    start = QFile::encodeName(lastDialogFolder(kScriptFolderDialog)).toStdString();
+    if (start.empty() || !storage_.fileSystem().isDirectory(start)) start = platform::homeDirectory();
+  }
   const QString initial = QFile::decodeName(QByteArray::fromStdString(start));
   const std::optional<QString> chosen =
       prompter_.chooseDirectory(this, QStringLiteral("Quake Script Directory"), initial);
@@ -135,6 +144,8 @@ void SetupScreen::browse() {
                             QString::number(data::kMaxScriptFolderLength)));
     return;
   }
+  // The trailing slash makes the folder itself the one remembered, not its parent.
+  rememberDialogFolder(kScriptFolderDialog, QFile::decodeName(QByteArray::fromStdString(folder)));
   directory_->setText(textFromBytes(folder));
 }
 

@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/errors.h"
 #include "support/modal_driver.h"
 #include "support/scripted_prompter.h"
 #include "ui/memory_storage.h"
+#include "ui/window_memory.h"
 
 using namespace vorka;
 using namespace vorka::ui;
@@ -174,6 +176,25 @@ class SetupScreenTest : public QObject {
     }
     setup.click("okButton");
     QCOMPARE(QByteArray::fromStdString(std::string(setup.cfg.QUAKECFGDIR.clipped())), storedAs);
+  }
+
+  // With a settings file, the chooser opens where it chose last time (in a later run too) when
+  // the entry holds no existing folder; a folder that is gone since falls back to the home.
+  void browseStartsAtTheFolderChosenLast() {
+    QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    setWindowMemoryFile(settings.filePath(QStringLiteral("windows.conf")));
+    const QString chosen = QStringLiteral("/home/player/q/id1");
+    for (const QString& expected : {QString::fromLatin1(kHome), chosen}) {
+      Setup setup(std::vector<records::SetupRecord>{stored()}, {chosen.toStdString()});
+      setup.prompter.fileAnswers.push_back(chosen);
+      setup.click("browseButton");  // the entry holds D:\QUAKE\ID1\, no folder here
+      QCOMPARE(setup.prompter.directoryDialogs.at(0).second, expected);
+    }
+    Setup gone(std::vector<records::SetupRecord>{stored()});
+    gone.click("browseButton");
+    QCOMPARE(gone.prompter.directoryDialogs.at(0).second, QString::fromLatin1(kHome));
+    setWindowMemoryFile({});
   }
 
   void trailingSeparatorRule_data() {
