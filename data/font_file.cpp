@@ -75,9 +75,11 @@ Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const 
   outcome.saved = saved;
   if (outcome.code == kOk) return outcome;
   // A failure after the commit made the new font durable leaves only the file to be completed.
-  outcome.notice =
-      saved ? "The font was saved to " + outcome.file + lateFailureClause("the file", outcome.code, complete)
-            : "The font could not be saved to " + outcome.file + " (" + codeAndText(outcome.code) + ").";
+  outcome.notice = saveSentence(SavedFile::font,
+                                !saved     ? SaveResult::notSaved
+                                : complete ? SaveResult::savedLateCompleted
+                                           : SaveResult::savedLateToComplete,
+                                {.file = outcome.file, .path = "", .reason = "", .code = outcome.code});
   return outcome;
 }
 

@@ -136,9 +136,8 @@ Outcome MessageFile::save(const std::vector<MessageRecord>& list) {
     // Nothing can be written here and nothing changed: the load has told the user already.
     return {kOk, path_, ""};
   }
-  static constexpr SaveWords kWords{"message", "messages", "were", "list",
-                                    "another program changed it after the messages were loaded"};
-  return saveTable(fs_, name_, messageDeclaration(), imagesOf(list), keepReason_, &path_, &seen_, kWords);
+  return saveTable(fs_, name_, messageDeclaration(), imagesOf(list), keepReason_, &path_, &seen_,
+                   SavedFile::messages, "another program changed it after the messages were loaded");
 }
 
 }  // namespace vorka::data

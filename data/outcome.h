@@ -1,5 +1,6 @@
 // The result of one data-file operation as its caller (a window, vorka-cli) needs it: the error
-// code, the file concerned and, when the user must be told something, the notice to show.
+// code, the file concerned and, when the user must be told something, the notice to show; and the
+// sentences by which a save of a data file tells the user what became of it.
 #pragma once
 
 #include <string>
@@ -22,9 +23,36 @@ struct Outcome {
 std::string codeAndText(int code);
 // "<file>: <code> <text>" for a failed operation (the text of platform/errors.h).
 std::string describeFailure(const std::string& file, int code);
-// What follows "... saved to <file>" after a save whose commit made the new data durable and then
-// failed with `code`: the file is `thatFile` ("the file", "that file"), and `complete` says
-// whether the save's own access after the failure completed it or its next open will.
-std::string lateFailureClause(std::string_view thatFile, int code, bool complete);
+
+// The data files whose saves tell the user what became of them.
+enum class SavedFile { messages, setup, font };
+
+// What became of a save. "Late" is a failure that came once the commit had made the new data
+// durable: the save's own access after it either completed the file or left it to its next open.
+// The "beside" kinds are saves that did not overwrite the file (see saveTable).
+enum class SaveResult {
+  notSaved,             // the save failed before the new data were durable
+  savedLateCompleted,   // saved in place; a late failure, the file completed
+  savedLateToComplete,  // saved in place; a late failure, the file left to be completed
+  besideNoName,         // not overwritten, and no name beside it was found
+  besideNotSaved,       // not overwritten, and the save beside it failed
+  besideSaved,          // not overwritten, saved beside it
+  besideSavedLateCompleted,
+  besideSavedLateToComplete,
+};
+
+// What fills a save sentence's placeholders: {file} the file written (or meant to be), {path} the
+// file that was not overwritten, {reason} why not, {code} the code of the failure.
+struct SaveFacts {
+  std::string_view file;
+  std::string_view path;
+  std::string_view reason;
+  int code = 0;
+};
+
+// The sentence told after a save of `kind` with the result `result`, its placeholders filled from
+// `facts` (the values are inserted as they are, never read as placeholders themselves). A font
+// save never goes beside its file: its "beside" sentences are empty.
+std::string saveSentence(SavedFile kind, SaveResult result, const SaveFacts& facts);
 
 }  // namespace vorka::data

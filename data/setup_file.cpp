@@ -92,11 +92,10 @@ Outcome SetupFile::readForWindow(SetupRecord* cfg, bool* found) {
 }
 
 Outcome SetupFile::write(const SetupRecord& cfg) {
-  static constexpr SaveWords kWords{"setup", "setup", "was", "setup",
-                                    "another program changed it after it was read"};
   const SetupRecord::Bytes bytes = cfg.toBytes();
   const std::vector<std::vector<std::uint8_t>> images{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-  return saveTable(fs_, name_, setupDeclaration(), images, keepReason_, &path_, &seen_, kWords);
+  return saveTable(fs_, name_, setupDeclaration(), images, keepReason_, &path_, &seen_, SavedFile::setup,
+                   "another program changed it after it was read");
 }
 
 }  // namespace vorka::data

@@ -27,23 +27,21 @@ constexpr int kBesideAttempts = 8;
 
 Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
                   std::span<const std::vector<std::uint8_t>> images, const std::string& keepReason,
-                  std::string* path, std::optional<FileStamp>* seen, const SaveWords& words) {
-  const std::string file(words.file);
-  const std::string subject(words.subject);
-  const std::string contents(words.contents);
+                  std::string* path, std::optional<FileStamp>* seen, SavedFile kind,
+                  std::string_view changed) {
   if (path->empty()) {
     // Never read: the name is resolved here, and only a missing file may be written in place.
     tps::ResolvedName resolved;
     if (int code = tps::resolveFileName(fs, name, &resolved); code != kOk) {
       return {
           code, std::string(name),
-          "The " + subject + " could not be saved to " + std::string(name) + " (" + codeAndText(code) + ")."};
+          saveSentence(kind, SaveResult::notSaved, {.file = name, .path = "", .reason = "", .code = code})};
     }
     *path = resolved.path;
     *seen = FileStamp{};
   }
   std::string reason = keepReason;
-  if (reason.empty()) reason = changeSince(fs, *path, *seen, words.changed);
+  if (reason.empty()) reason = changeSince(fs, *path, *seen, changed);
 
   std::string written = *path;
   bool durable = false;
@@ -56,7 +54,7 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
     code = rewriteTable(
         fs, name, declaration, images, &written,
         [&] {
-          reason = changeSince(fs, *path, *seen, words.changed);
+          reason = changeSince(fs, *path, *seen, changed);
           return reason.empty() ? kOk : kAccessDenied;
         },
         &durable,
@@ -77,9 +75,8 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
       std::string besidePath;
       if (int beside = nameBeside(fs, name, &target, &besidePath); beside != kOk) {
         return {beside, *path,
-                "The " + file + " file " + *path + " was not overwritten because " + reason +
-                    ", and no name beside it could be found (" + codeAndText(beside) + "). The " + subject +
-                    " " + std::string(words.verb) + " not saved."};
+                saveSentence(kind, SaveResult::besideNoName,
+                             {.file = "", .path = *path, .reason = reason, .code = beside})};
       }
       bool held = false;
       bool taken = false;
@@ -100,24 +97,24 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
 
   Outcome outcome{code, written, ""};
   outcome.saved = code == kOk || durable;
+  const SaveFacts facts{.file = written, .path = *path, .reason = reason, .code = code};
+  const bool beside = !reason.empty();
   if (!outcome.saved) {
-    outcome.notice = reason.empty() ? "The " + subject + " could not be saved to " + written + " (" +
-                                          codeAndText(code) + ")."
-                                    : "The " + file + " file " + *path + " was kept as it was because " +
-                                          reason + "; the " + contents + " could not be saved beside it to " +
-                                          written + " either (" + codeAndText(code) + ").";
+    outcome.notice = saveSentence(kind, beside ? SaveResult::besideNotSaved : SaveResult::notSaved, facts);
     return outcome;
   }
   // The new table is in the file; a failure after that left at most the file to be completed.
-  if (!reason.empty()) {
-    outcome.notice = "The " + file + " file " + *path + " was not overwritten because " + reason + ". The " +
-                     contents + " was saved to " + written +
-                     (code == kOk ? "." : lateFailureClause("that file", code, complete));
+  if (beside) {
+    outcome.notice = saveSentence(kind,
+                                  code == kOk ? SaveResult::besideSaved
+                                  : complete  ? SaveResult::besideSavedLateCompleted
+                                              : SaveResult::besideSavedLateToComplete,
+                                  facts);
     return outcome;
   }
   if (code != kOk) {
-    outcome.notice = "The " + subject + " " + std::string(words.verb) + " saved to " + written +
-                     lateFailureClause("the file", code, complete);
+    outcome.notice = saveSentence(
+        kind, complete ? SaveResult::savedLateCompleted : SaveResult::savedLateToComplete, facts);
   }
   // The stamp read after the CLOSE is taken only when it is shown to be this save's own (see
   // settleStamp); without a stamp read while the rewrite held the file, *seen keeps the state

@@ -18,29 +18,22 @@
 
 namespace vorka::data {
 
-// The words by which the notices name what is saved.
-struct SaveWords {
-  std::string_view file;      // "The <file> file <path> was not overwritten ..."
-  std::string_view subject;   // "The <subject> could not be saved to ..."
-  std::string_view verb;      // "The <subject> <verb> not saved."
-  std::string_view contents;  // "The <contents> was saved to ..."
-  std::string_view changed;   // the reason when another program changed the file
-};
-
 // The table of the file `name` := `images`, in place or, when that would destroy what was not
 // seen, beside it (nameBeside) under a name the outcome reports. It goes beside when `keepReason`
 // is not empty (why the last read forbade overwriting), or when the file is not as *seen describes
-// it: checked before the save and again once the rewrite holds the file, so that another program
-// cannot save it in between. *path is the file's full path; when empty it is resolved here and
-// *seen becomes the stamp of a missing file. After a save in place *seen := the file as the save
+// it (the reason is then `changed`): checked before the save and again once the rewrite holds the file, so
+// that another program cannot save it in between. *path is the file's full path; when empty it is resolved
+// here and *seen becomes the stamp of a missing file. After a save in place *seen := the file as the save
 // left it, when the stamp read after the save is shown to be that (see settleStamp); otherwise it
 // keeps a state the file no longer has, so that the next save goes beside. A name beside the file
 // is taken only when it is still free once the rewrite holds it; when another program has taken it
 // meanwhile the next name is tried. A failure is reported in the notice; a failure after the new
-// table was durable is reported as such, with its code.
+// table was durable is reported as such, with its code; the notices are the save sentences of
+// `kind` (saveSentence).
 Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
                   std::span<const std::vector<std::uint8_t>> images, const std::string& keepReason,
-                  std::string* path, std::optional<FileStamp>* seen, const SaveWords& words);
+                  std::string* path, std::optional<FileStamp>* seen, SavedFile kind,
+                  std::string_view changed);
 
 // The table of the file `name` made anew and empty, as a first run does when a load found no such
 // table (the file is made when missing; its other tables are kept), but only when the file is
