@@ -1,11 +1,12 @@
 #include "cli/json_lines.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 namespace vorka::cli {
 namespace {
@@ -15,28 +16,6 @@ using records::FieldType;
 
 std::string lineError(std::size_t lineNumber, std::string_view what) {
   return "line " + std::to_string(lineNumber) + ": " + std::string(what);
-}
-
-std::string fieldError(std::size_t lineNumber, const std::string& key, std::string_view what) {
-  return lineError(lineNumber, "field \"" + key + "\": " + std::string(what));
-}
-
-// Decodes the UTF-8 of a JSON string (already validated by the parser) into one byte per
-// character. Fails at the first character above U+00FF, giving its code and 1-based position.
-bool charactersToBytes(const std::string& utf8, std::string* bytes, std::uint32_t* badCode,
-                       std::size_t* badAt) {
-  bytes->clear();
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    char32_t code = 0;
-    if (!nextUtf8Character(utf8, &i, &code) || code > 0xFF) {
-      *badCode = code;
-      *badAt = bytes->size() + 1;
-      return false;
-    }
-    bytes->push_back(static_cast<char>(code));
-  }
-  return true;
 }
 
 }  // namespace
@@ -75,35 +54,42 @@ std::string unicodeName(char32_t code) {
 
 namespace {
 
-// Stores `value` into the field `f` of the byte image. Gives "" or the refusal.
-std::string storeField(const nlohmann::json& value, const FieldDescriptor& f, std::uint8_t* image) {
-  if (f.type == FieldType::kText) {
-    if (!value.is_string()) return "expected a string";
-    std::string bytes;
-    std::uint32_t badCode = 0;
-    std::size_t badAt = 0;
-    if (!charactersToBytes(value.get_ref<const std::string&>(), &bytes, &badCode, &badAt)) {
-      return "character " + unicodeName(badCode) + " at position " + std::to_string(badAt) +
+// Stores the JSON string `utf8` (already validated by the parser) into the text field `f` of the
+// byte image, one byte per character, padded with spaces as the assignment rule pads a shorter
+// value. Gives "" or the refusal; a refused value may leave the field half written.
+std::string storeText(const std::string& utf8, const FieldDescriptor& f, std::uint8_t* image) {
+  std::uint8_t* const at = image + f.offset;
+  std::memset(at, ' ', f.width);
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t code = 0;
+    if (!nextUtf8Character(utf8, &i, &code) || code > 0xFF) {
+      return "character " + unicodeName(code) + " at position " + std::to_string(count + 1) +
              " is above U+00FF (one byte per character)";
     }
-    if (bytes.size() > f.width) {
-      return std::to_string(bytes.size()) + " characters do not fit its " + std::to_string(f.width);
-    }
-    // The assignment rule: a shorter value is padded with spaces.
-    std::memset(image + f.offset, ' ', f.width);
-    std::memcpy(image + f.offset, bytes.data(), bytes.size());
-    return {};
+    if (count < f.width) at[count] = static_cast<std::uint8_t>(code);
+    ++count;
   }
-  if (!value.is_number_integer()) return "expected an integer";
+  if (count > f.width) {
+    return std::to_string(count) + " characters do not fit its " + std::to_string(f.width);
+  }
+  return {};
+}
+
+// Stores the integer `n` into the BYTE or SHORT field `f`. Gives "" or the refusal, which shows
+// the number in decimal.
+template <typename Integer>
+std::string storeInteger(Integer n, const FieldDescriptor& f, std::uint8_t* image) {
+  if (f.type == FieldType::kText) return "expected a string";
   const bool isByte = f.type == FieldType::kByte;
   const std::int64_t low = isByte ? 0 : std::numeric_limits<std::int16_t>::min();
   const std::int64_t high = isByte ? 255 : std::numeric_limits<std::int16_t>::max();
-  const std::string range = isByte ? "a BYTE (0 to 255)" : "a SHORT (-32768 to 32767)";
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) {
-    return value.dump() + " does not fit " + range;
+  if (!std::in_range<std::int64_t>(n) || static_cast<std::int64_t>(n) < low ||
+      static_cast<std::int64_t>(n) > high) {
+    return std::to_string(n) + " does not fit " +
+           (isByte ? "a BYTE (0 to 255)" : "a SHORT (-32768 to 32767)");
   }
-  const auto n = value.get<std::int64_t>();
-  if (n < low || n > high) return value.dump() + " does not fit " + range;
   if (isByte) {
     image[f.offset] = static_cast<std::uint8_t>(n);
   } else {
@@ -113,6 +99,150 @@ std::string storeField(const nlohmann::json& value, const FieldDescriptor& f, st
   }
   return {};
 }
+
+// The parser's events for one line, each field of the top-level object stored straight into the
+// record's byte image. The refusals keep their order of precedence: bad JSON anywhere in the line
+// wins, then a value that is not an object, then the first key given twice, then the field whose
+// key sorts first among the refused ones (as if the keys were taken in sorted order).
+template <typename Record>
+class RecordEvents {
+ public:
+  using json = nlohmann::json;
+  using Form = JsonForm<Record>;
+
+  explicit RecordEvents(typename Record::Bytes* image) : image_(image) {}
+
+  bool null() { return wrongKind(); }
+  bool boolean(bool /*value*/) { return wrongKind(); }
+  bool number_integer(json::number_integer_t n) { return integer(n); }
+  bool number_unsigned(json::number_unsigned_t n) { return integer(n); }
+  bool number_float(json::number_float_t /*n*/, const json::string_t& /*text*/) { return wrongKind(); }
+  bool string(json::string_t& text) {
+    if (atField()) {
+      if (field_->type != FieldType::kText) return wrongKind();
+      refuse(storeText(text, *field_, image_->data()));
+    }
+    return true;
+  }
+  bool binary(json::binary_t& /*bytes*/) { return true; }
+
+  bool start_object(std::size_t /*count*/) {
+    if (depth_ == 0) isObject_ = true;
+    return open();
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t /*count*/) { return open(); }
+  bool end_array() { return close(); }
+
+  bool key(json::string_t& key) {
+    if (depth_ != 1 || !isObject_) return true;
+    key_ = key;
+    field_ = findField(key);
+    if (field_ == nullptr) {
+      noteKey(&unknownSeen_);
+      refuse("unknown field of a " + std::string(Form::kWhat) + " record");
+    } else {
+      const auto index = static_cast<std::size_t>(field_ - Record::kFields.data());
+      if (fieldSeen_[index] && repeated_.empty()) repeated_ = key;
+      fieldSeen_[index] = true;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t /*position*/, const std::string& /*lastToken*/, const json::exception& e) {
+    if (const auto* parse = dynamic_cast<const json::parse_error*>(&e)) {
+      // The parser's text reads "[json.exception...] parse error at line 1, column C: why"; the
+      // line is ours to number, so only the column and the reason are kept.
+      const std::string what = parse->what();
+      // Its "last read" echo may hold the raw bytes that broke the line: left out.
+      const std::size_t why = what.find(": ", what.find("column"));
+      std::string reason = why == std::string::npos ? what : what.substr(why + 2);
+      reason = reason.substr(0, reason.find("; last read"));
+      syntax_ = "bad JSON at column " + std::to_string(parse->byte) + ": " + reason;
+    } else {
+      syntax_ = std::string("bad JSON: ") + e.what();
+    }
+    return false;
+  }
+
+  // The refusal of the whole line without its line number, or "".
+  std::string refusal() const {
+    if (!syntax_.empty()) return syntax_;
+    if (!isObject_) return "expected a JSON object holding one " + std::string(Form::kWhat) + " record";
+    if (!repeated_.empty()) return fieldText(repeated_, "given twice");
+    if (refused_) return fieldText(refusedKey_, refusedWhy_);
+    return {};
+  }
+
+ private:
+  static std::string fieldText(const std::string& key, const std::string& what) {
+    return "field \"" + key + "\": " + what;
+  }
+
+  static const FieldDescriptor* findField(std::string_view key) {
+    const std::string_view prefix = Form::kPrefix;
+    if (key.size() <= prefix.size() || !key.starts_with(prefix) || key[prefix.size()] != ':') return nullptr;
+    const std::string_view name = key.substr(prefix.size() + 1);
+    for (const FieldDescriptor& f : Record::kFields) {
+      if (f.name == name) return &f;
+    }
+    return nullptr;
+  }
+
+  // A key outside the record is remembered by name, so that it too is caught when given twice.
+  void noteKey(std::set<std::string>* seen) {
+    if (!seen->insert(key_).second && repeated_.empty()) repeated_ = key_;
+  }
+
+  // True when the value now read belongs to a known field of the top-level object.
+  bool atField() const { return depth_ == 1 && isObject_ && field_ != nullptr; }
+
+  // A value of the wrong kind for its field: null, true, false, a fraction, an object, an array.
+  bool wrongKind() {
+    if (atField()) refuse(field_->type == FieldType::kText ? "expected a string" : "expected an integer");
+    return true;
+  }
+
+  template <typename Integer>
+  bool integer(Integer n) {
+    if (atField()) refuse(storeInteger(n, *field_, image_->data()));
+    return true;
+  }
+
+  bool open() {
+    // An object or array as a field's value is refused like any other value of the wrong kind.
+    if (depth_ == 1) wrongKind();
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  // Keeps the refusal of the current key if it sorts before the one kept so far.
+  void refuse(std::string why) {
+    if (why.empty()) return;
+    if (!refused_ || key_ < refusedKey_) {
+      refused_ = true;
+      refusedKey_ = key_;
+      refusedWhy_ = std::move(why);
+    }
+  }
+
+  typename Record::Bytes* image_;
+  std::size_t depth_ = 0;
+  bool isObject_ = false;
+  std::string key_;
+  const FieldDescriptor* field_ = nullptr;
+  std::array<bool, Record::kFields.size()> fieldSeen_{};
+  std::set<std::string> unknownSeen_;
+  std::string repeated_;
+  bool refused_ = false;
+  std::string refusedKey_;
+  std::string refusedWhy_;
+  std::string syntax_;
+};
 
 }  // namespace
 
@@ -133,65 +263,12 @@ std::string bytesToCharacters(const std::uint8_t* bytes, std::size_t width) {
 
 template <typename Record>
 bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* record, std::string* error) {
-  using Form = JsonForm<Record>;
-  const std::string prefix = std::string(Form::kPrefix) + ":";
-
-  // A repeated key would silently keep one of its values; the parser callback sees every key.
-  std::string repeated;
-  std::set<std::string> seen;
-  const nlohmann::json::parser_callback_t onEvent = [&](int depth, nlohmann::json::parse_event_t event,
-                                                        nlohmann::json& parsed) {
-    if (event == nlohmann::json::parse_event_t::key && depth == 1 && parsed.is_string()) {
-      if (!seen.insert(parsed.get<std::string>()).second && repeated.empty())
-        repeated = parsed.get<std::string>();
-    }
-    return true;
-  };
-  nlohmann::json object;
-  try {
-    object = nlohmann::json::parse(line.begin(), line.end(), onEvent);
-  } catch (const nlohmann::json::parse_error& e) {
-    // The parser's text reads "[json.exception...] parse error at line 1, column C: why"; the
-    // line is ours to number, so only the column and the reason are kept.
-    const std::string what = e.what();
-    // Its "last read" echo may hold the raw bytes that broke the line: left out.
-    const std::size_t why = what.find(": ", what.find("column"));
-    std::string reason = why == std::string::npos ? what : what.substr(why + 2);
-    reason = reason.substr(0, reason.find("; last read"));
-    *error = lineError(lineNumber, "bad JSON at column " + std::to_string(e.byte) + ": " + reason);
+  typename Record::Bytes image = JsonForm<Record>::defaults().toBytes();
+  RecordEvents<Record> events(&image);
+  nlohmann::json::sax_parse(line.begin(), line.end(), &events);
+  if (std::string refusal = events.refusal(); !refusal.empty()) {
+    *error = lineError(lineNumber, refusal);
     return false;
-  } catch (const nlohmann::json::exception& e) {
-    *error = lineError(lineNumber, std::string("bad JSON: ") + e.what());
-    return false;
-  }
-  if (!object.is_object()) {
-    *error =
-        lineError(lineNumber, "expected a JSON object holding one " + std::string(Form::kWhat) + " record");
-    return false;
-  }
-  if (!repeated.empty()) {
-    *error = fieldError(lineNumber, repeated, "given twice");
-    return false;
-  }
-
-  typename Record::Bytes image = Form::defaults().toBytes();
-  for (const auto& item : object.items()) {
-    // A named copy: clang 14 cannot capture a structured binding in the lambda below.
-    const std::string& key = item.key();
-    const nlohmann::json& value = item.value();
-    const auto field =
-        std::find_if(Record::kFields.begin(), Record::kFields.end(), [&](const FieldDescriptor& f) {
-          return key.size() == prefix.size() + f.name.size() && key.starts_with(prefix) &&
-                 std::string_view(key).substr(prefix.size()) == f.name;
-        });
-    if (field == Record::kFields.end()) {
-      *error = fieldError(lineNumber, key, "unknown field of a " + std::string(Form::kWhat) + " record");
-      return false;
-    }
-    if (const std::string refusal = storeField(value, *field, image.data()); !refusal.empty()) {
-      *error = fieldError(lineNumber, key, refusal);
-      return false;
-    }
   }
   *record = Record::fromBytes(image);
   return true;
