@@ -10,6 +10,7 @@
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "tests/support/data_files.h"
+#include "tests/support/late_write_failures.h"
 #include "tps/header.h"
 
 namespace vorka::data {
@@ -182,18 +183,7 @@ TEST(WriteFontFile, AFailureAfterTheCommitPointIsReportedAsSaved) {
     writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
   }
   const std::string failure = codeAndText(kInputOutputError);
-  struct Case {
-    const char* what;
-    std::uint64_t write;
-    bool persistent;  // every write from then on fails, so the file stays to be completed
-    bool saved;
-  };
-  const Case cases[] = {
-      {"the first write fails", 1, false, false},
-      {"the last write fails", writes, false, true},
-      {"every write from the last one on fails", writes, true, true},
-  };
-  for (const Case& c : cases) {
+  for (const vorka::testing::LateWriteFailure& c : vorka::testing::lateWriteFailures(writes)) {
     SCOPED_TRACE(c.what);
     platform::MemoryFileSystem target;
     putFile(target, "/BIG.FNT", old);
