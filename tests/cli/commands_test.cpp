@@ -1,9 +1,7 @@
 #include "cli/commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -11,11 +9,13 @@
 
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorka::cli {
 namespace {
 
+using testing::CliRun;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
@@ -28,12 +28,6 @@ constexpr std::string_view kFont =
     "\n";
 constexpr std::string_view kMessage =
     R"({"MTB:MESSAGETEXT": "HI", "MTB:SCRIPTNAME": "HI.CFG", "MTB:ROWDELAY": 2, "MTB:MESSAGECHAR": 42})";
-
-struct CliRun {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
 
 // The input files of one generate call in `dir`, the scripts going to `dir`/quake/.
 struct Inputs {
@@ -52,22 +46,10 @@ GenerateArguments writeInputs(const TempDir& dir, const Inputs& inputs) {
   return {dir.file("message.jsonl"), dir.file("setup.jsonl"), dir.file("font.jsonl")};
 }
 
-std::string cliPath() {
-  const char* fromTest = std::getenv("VORKA_CLI");
-  return fromTest != nullptr ? fromTest : VORKA_BINARY_DIR "/cli/vorka-cli";
-}
-
 // Runs the built vorka-cli as a separate process.
-CliRun runBinary(const TempDir& dir, const GenerateArguments& a) {
-  const std::string command = "'" + cliPath() + "' generate --message '" + a.messageFile + "' --setup '" +
-                              a.setupFile + "' --font '" + a.fontFile + "' >'" + dir.file("out") + "' 2>'" +
-                              dir.file("err") + "'";
-  CliRun run;
-  const int status = std::system(command.c_str());
-  run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(dir.file("out"));
-  run.err = readFile(dir.file("err"));
-  return run;
+CliRun runBinary(const GenerateArguments& a) {
+  return testing::runCli(
+      {"generate", "--message", a.messageFile, "--setup", a.setupFile, "--font", a.fontFile});
 }
 
 std::map<std::string, std::string> scripts(const TempDir& dir) {
@@ -94,7 +76,7 @@ TEST(GenerateCommand, WritesTheScriptsAndPrintsWhereTheMessageWasSaved) {
     TempDir dir;
     Inputs inputs;
     inputs.setupFields = c.setupFields;
-    const CliRun run = runBinary(dir, writeInputs(dir, inputs));
+    const CliRun run = runBinary(writeInputs(dir, inputs));
     EXPECT_EQ(run.exit, 0) << run.err;
     EXPECT_EQ(run.out, "The Message has been saved to " + dir.file("quake/") + "HI.CFG\n");
     EXPECT_EQ(run.err, "");
@@ -110,7 +92,7 @@ TEST(GenerateCommand, WarnsAboutWhatTheGameWillNotRun) {
   inputs.message =
       R"({"MTB:MESSAGETEXT": "HI!", "MTB:SCRIPTNAME": "HI.CFG", "MTB:SCROLLDIRECTION": 2, "MTB:SCROLLDELAY": 200, "MTB:MESSAGECHAR": 42})";
   inputs.setupFields = R"("CFG:MAXLINESPERSCRIPT": 10000, )";
-  const CliRun run = runBinary(dir, writeInputs(dir, inputs));
+  const CliRun run = runBinary(writeInputs(dir, inputs));
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.out, "The Message has been saved to " + dir.file("quake/") + "HI.CFG\n");
   const auto size = std::filesystem::file_size(dir.file("quake/HI.CFG"));
@@ -154,7 +136,7 @@ TEST(GenerateCommand, RefusesBadInputAndBadSettingsWritingNothing) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    const CliRun run = runBinary(dir, writeInputs(dir, c.inputs));
+    const CliRun run = runBinary(writeInputs(dir, c.inputs));
     EXPECT_EQ(run.exit, kExitFailure) << c.what;
     EXPECT_EQ(run.out, "") << c.what;
     const std::string want = "vorka-cli: " + dir.path() + c.error;
@@ -168,7 +150,7 @@ TEST(GenerateCommand, ReportsTheFileThatCouldNotBeWritten) {
   TempDir dir;
   Inputs inputs;
   inputs.scriptDirectory = "missing/";
-  CliRun run = runBinary(dir, writeInputs(dir, inputs));
+  CliRun run = runBinary(writeInputs(dir, inputs));
   EXPECT_EQ(run.exit, kExitFailure);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
@@ -176,7 +158,7 @@ TEST(GenerateCommand, ReportsTheFileThatCouldNotBeWritten) {
 
   const GenerateArguments missingFont{dir.file("message.jsonl"), dir.file("setup.jsonl"),
                                       dir.file("none.jsonl")};
-  run = runBinary(dir, missingFont);
+  run = runBinary(missingFont);
   EXPECT_EQ(run.exit, kExitFailure);
   EXPECT_EQ(run.err, "vorka-cli: " + dir.file("none.jsonl") + ": 2 File Not Found\n");
 }

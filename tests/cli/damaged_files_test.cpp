@@ -3,15 +3,14 @@
 // file is still readable, else with a normal failure status and a reason on their output; never
 // with a signal or a sanitizer report.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/system_declarations.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_builder.h"
 #include "tests/support/tps_tables.h"
@@ -24,26 +23,11 @@ namespace {
 using tps::Bytes;
 namespace builder = tps::testing;
 
-struct CliRun {
-  int signal = 0;  // the signal that ended it, 0 when it exited
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using vorka::testing::CliRun;
 
-// Runs vorka-cli with `arguments` in `dir`; the shell execs it, so a signal that ends it is seen.
+// Runs vorka-cli with `arguments` in `dir`.
 CliRun runIn(const vorka::testing::TempDir& dir, const std::string& arguments) {
-  const char* fromTest = std::getenv("VORKA_CLI");
-  const std::string cli = fromTest != nullptr ? fromTest : VORKA_BINARY_DIR "/cli/vorka-cli";
-  const std::string command = "cd '" + dir.path() + "' && exec '" + cli + "' " + arguments +
-                              " </dev/null >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
-  const int status = std::system(command.c_str());
-  CliRun run;
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  if (WIFEXITED(status)) run.exit = WEXITSTATUS(status);
-  run.out = vorka::testing::readFile(dir.file("stdout"));
-  run.err = vorka::testing::readFile(dir.file("stderr"));
-  return run;
+  return vorka::testing::runCli(arguments, dir.path());
 }
 
 struct DamagedFile {

@@ -3,7 +3,6 @@
 #include "cli/data_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/data_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,24 +63,11 @@ void writeDataDirectory(const TempDir& dir, const std::vector<MessageRecord>& me
   putFile(dir, "BIG.FNT", buildDataFile(data::fontDeclaration(), imagesOf(kBigFont)).bytes);
 }
 
-struct CliRun {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using vorka::testing::CliRun;
 
 // Runs the built vorka-cli in `dir` as its working directory.
 CliRun runIn(const TempDir& dir, const std::string& arguments) {
-  const char* fromTest = std::getenv("VORKA_CLI");
-  const std::string cli = fromTest != nullptr ? fromTest : VORKA_BINARY_DIR "/cli/vorka-cli";
-  const std::string command = "cd '" + dir.path() + "' && '" + cli + "' " + arguments + " >'" +
-                              dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
-  CliRun run;
-  const int status = std::system(command.c_str());
-  run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = vorka::testing::readFile(dir.file("stdout"));
-  run.err = vorka::testing::readFile(dir.file("stderr"));
-  return run;
+  return vorka::testing::runCli(arguments, dir.path());
 }
 
 const std::string kHiDrawn = "# # #\n### #\n# # #\n# # #\n";
@@ -254,7 +241,7 @@ TEST(DataCommandsWriting, FontImportWritesAFontThatExportAndGenerateRead) {
   TempDir dir;
   writeDataDirectory(dir, {message("HI", "HI.CFG", "MINE.FNT")});
   const std::string source = std::string(VORKA_SOURCE_DIR) + "/resources/fonts/DEFFONT.txt";
-  CliRun run = runIn(dir, "font-import '" + source + "' MINE.FNT");
+  CliRun run = vorka::testing::runCli({"font-import", source, "MINE.FNT"}, dir.path());
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.out, "Wrote 69 letters to " + dir.file("MINE.FNT") + "\n");
 

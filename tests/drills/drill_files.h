@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/drills/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace vorka::drills {
+
+using testing::ChildProcess;
+using testing::Finished;
+using testing::runToEnd;
 
 // Every child must end within this; a drill child normally takes well under a second.
 inline constexpr std::chrono::milliseconds kChildTimeout{20000};

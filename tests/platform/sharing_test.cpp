@@ -1,15 +1,16 @@
 // Share modes and byte-range locks of the operating system's files, between two opens of one
 // process and between two processes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/memory_file_system.h"
+#include "tests/support/child_mode.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorka::platform {
@@ -63,9 +64,14 @@ std::string describe(const SharingCase& c, std::size_t index) {
          std::to_string(static_cast<int>(c.second_sharing)) + ")";
 }
 
+// The file of case `index` in `dir`, for this process and the child alike.
+std::string caseFileIn(const std::string& dir, std::size_t index) {
+  return dir + "/share" + std::to_string(index);
+}
+
 class SharingTest : public ::testing::Test {
  protected:
-  std::string caseFile(std::size_t index) const { return dir_.file("share" + std::to_string(index)); }
+  std::string caseFile(std::size_t index) const { return caseFileIn(dir_.path(), index); }
 
   FileSystem& fs_ = systemFileSystem();
   testing::TempDir dir_;
@@ -122,57 +128,48 @@ TEST_P(SharingWithinProcessTest, RefusalDependsOnNoOtherOpen) {
   EXPECT_EQ(content, "content");  // a refused truncating open empties nothing
 }
 
-// Runs `child` in a forked process that reports readiness through a pipe and then waits until
-// the parent closes its end; `parent` runs while the child holds what it opened.
-template <typename Child, typename Parent>
-void withChildProcess(Child child, Parent parent) {
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(ready[0]);
-    ::close(release[1]);
-    char status = child() ? 'y' : 'n';
-    (void)!::write(ready[1], &status, 1);
-    char ignored;
-    (void)!::read(release[0], &ignored, 1);  // returns when the parent closes its end
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(release[0]);
-  char status = 0;
-  ASSERT_EQ(::read(ready[0], &status, 1), 1);
-  EXPECT_EQ(status, 'y') << "the child process could not set up its opens";
+constexpr std::chrono::seconds kChildTimeout{60};
+
+// Starts this program again running the child function `name` with `args`; runs `parent` once the
+// child has told that it holds what it opened ("y"), and ends the child afterwards.
+template <typename Parent>
+void whileChildHolds(const std::string& name, const std::vector<std::string>& args, Parent parent) {
+  testing::ChildProcess child(testing::childCommand(name, args));
+  ASSERT_TRUE(child.started());
+  std::string told;
+  ASSERT_TRUE(child.receive(&told, kChildTimeout)) << "the child process did not answer";
+  EXPECT_EQ(told, "y") << "the child process could not set up its opens";
   parent();
-  ::close(release[1]);
-  ::close(ready[0]);
-  int exit_status = 0;
-  ASSERT_EQ(::waitpid(pid, &exit_status, 0), pid);
+  const testing::Finished finished = child.finish(kChildTimeout);
+  EXPECT_TRUE(finished.exited && finished.status == 0) << finished.status;
 }
 
-TEST_F(SharingTest, TwoProcesses) {
+// Child: holds the first open of every case in the directory args[0] until the parent lets go.
+int holdFirstOpens(const std::vector<std::string>& args) {
   std::vector<std::unique_ptr<File>> held;
-  withChildProcess(
-      [&] {
-        for (std::size_t i = 0; i < std::size(kSharingCases); ++i) {
-          const SharingCase& c = kSharingCases[i];
-          std::unique_ptr<File> first;
-          if (fs_.open(caseFile(i), openMode(c.first_access, c.first_sharing), &first) != kOk) return false;
-          held.push_back(std::move(first));
-        }
-        return true;
-      },
-      [&] {
-        for (std::size_t i = 0; i < std::size(kSharingCases); ++i) {
-          const SharingCase& c = kSharingCases[i];
-          std::unique_ptr<File> second;
-          EXPECT_EQ(fs_.open(caseFile(i), openMode(c.second_access, c.second_sharing), &second), c.expected)
-              << describe(c, i);
-        }
-      });
+  bool opened = true;
+  for (std::size_t i = 0; i < std::size(kSharingCases) && opened; ++i) {
+    const SharingCase& c = kSharingCases[i];
+    std::unique_ptr<File> first;
+    opened = systemFileSystem().open(caseFileIn(args.at(0), i), openMode(c.first_access, c.first_sharing),
+                                     &first) == kOk;
+    held.push_back(std::move(first));
+  }
+  testing::tellParent(opened ? "y" : "n");
+  testing::waitForParent();
+  return 0;
+}
+const bool kHoldFirstOpens = testing::registerChildMain("hold-first-opens", holdFirstOpens);
+
+TEST_F(SharingTest, TwoProcesses) {
+  whileChildHolds("hold-first-opens", {dir_.path()}, [&] {
+    for (std::size_t i = 0; i < std::size(kSharingCases); ++i) {
+      const SharingCase& c = kSharingCases[i];
+      std::unique_ptr<File> second;
+      EXPECT_EQ(fs_.open(caseFile(i), openMode(c.second_access, c.second_sharing), &second), c.expected)
+          << describe(c, i);
+    }
+  });
   // The child is gone and its opens with it.
   for (std::size_t i = 0; i < std::size(kSharingCases); ++i) {
     std::unique_ptr<File> file;
@@ -182,42 +179,41 @@ TEST_F(SharingTest, TwoProcesses) {
 
 constexpr std::uint64_t kLockBase = std::uint64_t{1} << 31;
 
-TEST_F(SharingTest, RacingOpensOfTwoProcessesNeverBothWin) {
-  // Both processes open the file denying write, over and over. A holder takes an exclusive lock
-  // at once and keeps it until just before it closes, so two holders at one time would find the
-  // lock taken.
-  std::string path = dir_.file("race");
+// Opens the file at `path` denying write, over and over. A holder takes an exclusive lock at once
+// and keeps it until just before it closes, so two holders at one time would find the lock taken.
+// Returns how often that happened.
+int racingOpens(const std::string& path) {
   constexpr int kRounds = 2000;
-  auto run = [&] {
-    int overlaps = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      std::unique_ptr<File> file;
-      if (fs_.open(path, openMode(RW, kWrite), &file) != kOk) continue;
-      if (file->lock(kLockBase + 7, 1) != kOk) ++overlaps;
-      (void)file->unlock(kLockBase + 7, 1);
-    }
-    return overlaps;
-  };
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(pipe_ends[0]);
-    int overlaps = run();
-    (void)!::write(pipe_ends[1], &overlaps, sizeof overlaps);
-    ::_exit(0);
+  int overlaps = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::unique_ptr<File> file;
+    if (systemFileSystem().open(path, openMode(RW, kWrite), &file) != kOk) continue;
+    if (file->lock(kLockBase + 7, 1) != kOk) ++overlaps;
+    (void)file->unlock(kLockBase + 7, 1);
   }
-  ::close(pipe_ends[1]);
-  int parent_overlaps = run();
-  int child_overlaps = -1;
-  EXPECT_EQ(::read(pipe_ends[0], &child_overlaps, sizeof child_overlaps),
-            static_cast<ssize_t>(sizeof child_overlaps));
-  ::close(pipe_ends[0]);
-  int exit_status = 0;
-  ASSERT_EQ(::waitpid(pid, &exit_status, 0), pid);
-  EXPECT_EQ(parent_overlaps, 0);
-  EXPECT_EQ(child_overlaps, 0);
+  return overlaps;
+}
+
+// Child: tells that it starts, runs racingOpens on args[0] and tells the overlaps it found.
+int raceOpens(const std::vector<std::string>& args) {
+  testing::tellParent("start");
+  testing::tellParent(std::to_string(racingOpens(args.at(0))));
+  return 0;
+}
+const bool kRaceOpens = testing::registerChildMain("race-opens", raceOpens);
+
+TEST_F(SharingTest, RacingOpensOfTwoProcessesNeverBothWin) {
+  const std::string path = dir_.file("race");
+  testing::ChildProcess child(testing::childCommand("race-opens", {path}));
+  ASSERT_TRUE(child.started());
+  std::string told;
+  ASSERT_TRUE(child.receive(&told, kChildTimeout));
+  ASSERT_EQ(told, "start");
+  EXPECT_EQ(racingOpens(path), 0);
+  ASSERT_TRUE(child.receive(&told, kChildTimeout)) << "the child did not end its rounds";
+  EXPECT_EQ(told, "0") << "overlaps the child found";
+  const testing::Finished finished = child.finish(kChildTimeout);
+  EXPECT_TRUE(finished.exited && finished.status == 0) << finished.status;
 }
 
 TEST_P(SharingWithinProcessTest, ByteRangeLocks) {
@@ -268,20 +264,25 @@ TEST_P(SharingWithinProcessTest, ByteRangeLocks) {
   EXPECT_EQ(b->lock(kLockBase, 1), kOk);
 }
 
+// Child: holds the writer byte of the file at args[0] until the parent lets go.
+int holdWriterByte(const std::vector<std::string>& args) {
+  std::unique_ptr<File> file;
+  const bool held = systemFileSystem().open(args.at(0), openMode(RW, kNone), &file) == kOk &&
+                    file->lock(kLockBase + 1023, 1) == kOk;
+  testing::tellParent(held ? "y" : "n");
+  testing::waitForParent();
+  return 0;
+}
+const bool kHoldWriterByte = testing::registerChildMain("hold-writer-byte", holdWriterByte);
+
 TEST_F(SharingTest, ByteRangeLocksBetweenProcesses) {
-  std::string path = dir_.file("locks");
-  std::unique_ptr<File> child_file;
-  withChildProcess(
-      [&] {
-        return fs_.open(path, openMode(RW, kNone), &child_file) == kOk &&
-               child_file->lock(kLockBase + 1023, 1) == kOk;
-      },
-      [&] {
-        std::unique_ptr<File> file;
-        ASSERT_EQ(fs_.open(path, openMode(RW, kNone), &file), kOk);
-        EXPECT_EQ(file->lock(kLockBase + 1023, 1), kAccessDenied);
-        EXPECT_EQ(file->lock(kLockBase + 1022, 1), kOk);
-      });
+  const std::string path = dir_.file("locks");
+  whileChildHolds("hold-writer-byte", {path}, [&] {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs_.open(path, openMode(RW, kNone), &file), kOk);
+    EXPECT_EQ(file->lock(kLockBase + 1023, 1), kAccessDenied);
+    EXPECT_EQ(file->lock(kLockBase + 1022, 1), kOk);
+  });
   std::unique_ptr<File> file;
   ASSERT_EQ(fs_.open(path, openMode(RW, kNone), &file), kOk);
   EXPECT_EQ(file->lock(kLockBase + 1023, 1), kOk);

@@ -1,13 +1,13 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
-#include <vector>
 
 #include "platform/errors.h"
 
@@ -15,15 +15,23 @@ namespace vorka::testing {
 
 TempDir::TempDir() {
   std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "vorka-XXXXXX").string();
-  if (error) pattern = "/tmp/vorka-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) {
-    ADD_FAILURE() << "cannot create a temporary directory from " << pattern;
-    return;
+  std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) base = "/tmp";
+  // A fresh name; create_directory refuses one that exists, which another test may have taken.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "vorka-";
+    for (int i = 0; i < 10; ++i) name += kLetters[random() % kLetters.size()];
+    const std::filesystem::path candidate = base / name;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
+    if (error) break;
   }
-  path_ = name.data();
+  ADD_FAILURE() << "cannot create a temporary directory in " << base.string() << ": " << error.message();
 }
 
 TempDir::~TempDir() {
@@ -44,8 +52,11 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(std::string_view name) const {
   std::string full = path_;
-  full += '/';
+  full += kSeparator;
   full += name;
+#ifdef _WIN32
+  std::replace(full.begin(), full.end(), '/', kSeparator);
+#endif
   return full;
 }
 

@@ -8,8 +8,16 @@
 
 namespace vorka::testing {
 
-// A fresh, empty directory under the system's temporary directory ($TMPDIR or /tmp), removed
-// with everything in it when the object goes. A failure to create it fails the running test.
+// The separator of the names this system shows: '\\' on Windows, '/' elsewhere.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// A fresh, empty directory under the system's temporary directory ($TMPDIR or /tmp on POSIX, %TEMP%
+// on Windows), removed with everything in it when the object goes. A failure to create it fails
+// the running test.
 class TempDir {
  public:
   TempDir();
@@ -17,9 +25,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  // The directory's absolute path, without a trailing slash.
+  // The directory's absolute path in the system's own form, without a trailing separator.
   const std::string& path() const { return path_; }
-  // path() + "/" + name.
+  // path() + kSeparator + name, every '/' of `name` a kSeparator.
   std::string file(std::string_view name) const;
 
  private:

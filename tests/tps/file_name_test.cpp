@@ -1,8 +1,8 @@
 #include "tps/file_name.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/errors.h"
@@ -51,7 +51,7 @@ TEST(FileName, Resolution) {
   }
 
   // "\!" after an existing directory is part of the file name.
-  ASSERT_EQ(::mkdir((d + "/SUB").c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(d + "/SUB"));
   ResolvedName resolved;
   ASSERT_EQ(resolveFileName(fs, "SUB\\!x", &resolved), kOk);
   EXPECT_EQ(resolved.path, d + "/SUB/!x.TPS");

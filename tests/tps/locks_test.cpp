@@ -1,13 +1,15 @@
 // Two processes of this program on one file in shared mode: writers that take turns through the
 // writer byte and re-read the header, and a reader that never sees a commit half done.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <functional>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "tests/support/child_mode.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tps/pager.h"
 
@@ -53,25 +55,35 @@ std::size_t countRecords(Pager& pager, int* rc) {
   return count;
 }
 
-// Runs `child` in a forked process; returns its pid.
-pid_t spawn(const std::function<int()>& child) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(child());
-  return pid;
+// Child: addRecords with the file, table, count and batch size of args.
+int addRecordsChild(const std::vector<std::string>& args) {
+  return addRecords(args.at(0), static_cast<std::uint32_t>(std::stoul(args.at(1))),
+                    static_cast<std::uint32_t>(std::stoul(args.at(2))),
+                    static_cast<std::uint32_t>(std::stoul(args.at(3))));
+}
+const bool kAddRecords = vorka::testing::registerChildMain("add-records", addRecordsChild);
+
+constexpr std::chrono::seconds kChildTimeout{120};
+
+// A second process running addRecords(path, table, count, perCommit).
+vorka::testing::ChildProcess startAdding(const std::string& path, std::uint32_t table, std::uint32_t count,
+                                         std::uint32_t perCommit) {
+  return vorka::testing::ChildProcess(vorka::testing::childCommand(
+      "add-records", {path, std::to_string(table), std::to_string(count), std::to_string(perCommit)}));
 }
 
-int exitCode(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+// Its exit status, -1 when it did not exit by itself in time.
+int exitCode(vorka::testing::ChildProcess& child) {
+  const vorka::testing::Finished finished = child.finish(kChildTimeout);
+  return finished.exited ? finished.status : -1;
 }
 
 TEST(SharedLocks, TwoWritingProcessesLoseNothing) {
   testing::TempDir dir;
   const std::string path = dir.file("SHARED.TPS");
   ASSERT_EQ(addRecords(path, 1, 5, 5), 0);
-  const pid_t child = spawn([&] { return addRecords(path, 2, 150, 1); });
-  ASSERT_GT(child, 0);
+  vorka::testing::ChildProcess child = startAdding(path, 2, 150, 1);
+  ASSERT_TRUE(child.started());
   EXPECT_EQ(addRecords(path, 3, 150, 1), 0);
   EXPECT_EQ(exitCode(child), 0);
 
@@ -95,16 +107,15 @@ TEST(SharedLocks, AReaderSeesOnlyWholeCommits) {
   testing::TempDir dir;
   const std::string path = dir.file("SHARED.TPS");
   ASSERT_EQ(addRecords(path, 1, 10, 10), 0);
-  const pid_t child = spawn([&] { return addRecords(path, 2, 600, 20); });
-  ASSERT_GT(child, 0);
+  vorka::testing::ChildProcess child = startAdding(path, 2, 600, 20);
+  ASSERT_TRUE(child.started());
   auto file = openShared(path);
   ASSERT_TRUE(file);
   Pager reader(*file, true, Pager::Locking::kShared);
   ASSERT_EQ(reader.open(), kOk);
   std::size_t reads = 0;
   std::size_t last = 0;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
+  while (child.running()) {
     ASSERT_EQ(reader.beginAccess(), kOk);
     int rc = 0;
     const std::size_t count = countRecords(reader, &rc);
@@ -115,8 +126,7 @@ TEST(SharedLocks, AReaderSeesOnlyWholeCommits) {
     last = count;
     ++reads;
   }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(exitCode(child), 0);
   ASSERT_EQ(reader.beginAccess(), kOk);
   int rc = 0;
   EXPECT_EQ(countRecords(reader, &rc), 610u) << "the header is read again: the last commit is seen";
