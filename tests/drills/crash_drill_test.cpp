@@ -1,10 +1,9 @@
 // Stop-dead drills: a real child process saving the message list, writing the setup or writing a
-// font is killed with SIGKILL right before and right after each of the save's writes, forces to
-// disk and truncations (and any create, rename or remove, should a save ever make one). What it
-// wrote stays in the page cache, as after a crash of the program itself. Starting again must find
+// font is killed (SIGKILL, on Windows TerminateProcess) right before and right after each of the save's
+// writes, forces to disk and truncations (and any create, rename or remove, should a save ever make one).
+// What it wrote stays in the page cache, as after a crash of the program itself. Starting again must find
 // exactly the old data or exactly the new, a sound file, and a normal start-up.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <string>
@@ -59,7 +58,7 @@ TEST_P(CrashDrill, AKillAtAnyWriteOrForceLeavesTheOldOrTheNewDataAndANormalStart
       const Finished killed =
           runToEnd(drillCommand(dir.path(), {"save", what, when, std::to_string(k)}), kChildTimeout);
       ASSERT_FALSE(killed.timedOut);
-      ASSERT_EQ(killed.signal, SIGKILL) << "the child was not stopped dead: " << killed.output;
+      ASSERT_TRUE(stoppedDead(killed)) << "the child was not stopped dead: " << killed.output;
 
       const std::string path = dir.file(kindFileName(kind));
       // As it stands, before any recovery: sound, or holding a log for the next open to complete.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -36,6 +37,14 @@ std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 }  // namespace
+
+bool stoppedDead(const Finished& finished) {
+#ifdef _WIN32
+  return finished.exited && finished.status == kStoppedDeadStatus;
+#else
+  return !finished.exited && finished.signal == SIGKILL;
+#endif
+}
 
 const char* kindName(Kind kind) {
   switch (kind) {

@@ -16,6 +16,11 @@ using testing::ChildProcess;
 using testing::Finished;
 using testing::runToEnd;
 
+// The exit status of a drill program stopped dead on Windows, which has no SIGKILL.
+inline constexpr int kStoppedDeadStatus = 137;
+// Whether the child was stopped dead: by SIGKILL, or on Windows by its stand-in.
+bool stoppedDead(const Finished& finished);
+
 // Every child must end within this; a drill child normally takes well under a second.
 inline constexpr std::chrono::milliseconds kChildTimeout{20000};
 

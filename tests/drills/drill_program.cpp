@@ -15,11 +15,10 @@
 // the save alone). session answers
 // "<code>\t<file>\t<count>\t<notice>" for each command: load, save V, setup-read, setup-write V,
 // font-read, hold NAME, release. Exit 0 when the operation ran, 2 on a usage error.
-#include <signal.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -35,12 +34,32 @@
 #include "platform/file_system.h"
 #include "platform/forwarding_file_system.h"
 #include "tests/drills/drill_data.h"
+#include "tests/drills/drill_files.h"
 #include "tps/tps_file.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
 
 namespace vorka::drills {
 namespace {
 
 enum class Kill : std::uint8_t { kNone, kBefore, kAfter };
+
+// Ends the process at once, as a crash of the program would: nothing more is written, no
+// destructor runs. Windows has no SIGKILL; TerminateProcess is its stand-in.
+[[noreturn]] void stopDead() {
+#ifdef _WIN32
+  ::TerminateProcess(::GetCurrentProcess(), kStoppedDeadStatus);
+#else
+  ::raise(SIGKILL);
+#endif
+  std::abort();  // not reached
+}
 
 // Counts every call that changes or forces data (a write, a force to disk, a truncation, an open
 // that may create or empty a file, a remove, a rename, a directory force) and, when armed, kills
@@ -62,9 +81,9 @@ class KillingFileSystem final : public platform::ForwardingFileSystem {
   template <typename Call>
   int counted(Call call) {
     const bool chosen = ++calls_ == at_;
-    if (chosen && kill_ == Kill::kBefore) ::raise(SIGKILL);
+    if (chosen && kill_ == Kill::kBefore) stopDead();
     const int code = call();
-    if (chosen && kill_ == Kill::kAfter) ::raise(SIGKILL);
+    if (chosen && kill_ == Kill::kAfter) stopDead();
     return code;
   }
 
@@ -248,7 +267,13 @@ int session(platform::FileSystem& fs) {
 }
 
 int run(int argc, char** argv) {
-  if (argc < 3 || ::chdir(argv[1]) != 0) return 2;
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // the same answer lines as on POSIX
+#endif
+  std::error_code error;
+  if (argc < 3) return 2;
+  std::filesystem::current_path(argv[1], error);
+  if (error) return 2;
   platform::FileSystem& system = platform::systemFileSystem();
   const std::string command = argv[2];
   if (command == "init") return init(system);

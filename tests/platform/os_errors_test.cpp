@@ -29,7 +29,9 @@ TEST(CodeFromErrno, MapsOperatingSystemErrorsToCodes) {
       {ENOMEM, kInsufficientMemory},
       {ENAMETOOLONG, kInvalidFilename},
       {ENOSPC, kDiskFull},
+#ifdef EDQUOT  // not in every C library
       {EDQUOT, kDiskFull},
+#endif
       {EIO, kInputOutputError},
       {EINVAL, kOperatingSystemError},
       {EBADF, kOperatingSystemError},
