@@ -74,6 +74,7 @@ Outcome writeFontFile(platform::FileSystem& fs, const FontFileName& name, const 
   if (durable != nullptr) *durable = saved;
   outcome.saved = saved;
   if (outcome.code == kOk) return outcome;
+  outcome.completed = saved && complete;
   // A failure after the commit made the new font durable leaves only the file to be completed.
   outcome.notice = saveSentence(SavedFile::font,
                                 !saved     ? SaveResult::notSaved

@@ -9,12 +9,14 @@
 namespace vorka::data {
 
 struct Outcome {
-  int code = 0;        // 0, or a code of platform/errors.h
-  std::string file;    // the file concerned (full path); may be set on success too
-  std::string notice;  // what the user must be told; empty when there is nothing to tell.
-                       // A success may carry one (a list saved under another name).
-  bool saved = false;  // a save: the new data are in the file, on success and also after a
-                       // failure that came once the commit had made them durable
+  int code = 0;            // 0, or a code of platform/errors.h
+  std::string file;        // the file concerned (full path); may be set on success too
+  std::string notice;      // what the user must be told; empty when there is nothing to tell.
+                           // A success may carry one (a list saved under another name).
+  bool saved = false;      // a save: the new data are in the file, on success and also after a
+                           // failure that came once the commit had made them durable
+  bool completed = false;  // such a late failure, after which the save's own access completed the
+                           // file: nothing is left for its next open to do
 
   bool ok() const { return code == 0; }
 };

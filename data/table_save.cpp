@@ -97,6 +97,7 @@ Outcome saveTable(platform::FileSystem& fs, std::string_view name, const tps::De
 
   Outcome outcome{code, written, ""};
   outcome.saved = code == kOk || durable;
+  outcome.completed = code != kOk && durable && complete;
   const SaveFacts facts{.file = written, .path = *path, .reason = reason, .code = code};
   const bool beside = !reason.empty();
   if (!outcome.saved) {

@@ -406,8 +406,14 @@ data::SaveRun FontEditWindow::saveFont() {
     prompter_.warn(this, QStringLiteral("Font not saved."), noticeOf(written));
     return data::SaveRun::kFailed;
   }
-  // A failure after the commit: the font is in the file, which its next open completes.
-  if (!written.ok()) prompter_.warn(this, QStringLiteral("Font file not completed."), noticeOf(written));
+  // A failure after the commit: the font is in the file, which the save's own access completed or
+  // its next open completes.
+  if (!written.ok()) {
+    prompter_.warn(
+        this,
+        written.completed ? QStringLiteral("Font file saved.") : QStringLiteral("Font file not completed."),
+        noticeOf(written));
+  }
   changes_.clear();
   return data::SaveRun::kSaved;
 }

@@ -221,7 +221,8 @@ void MessageTableScreen::run() {
 void MessageTableScreen::saveList() {
   const data::Outcome saved = storage_.saveMessages(model_.messages());
   reportStorage(prompter_, nullptr, saved, QStringLiteral("Message file not saved."),
-                QStringLiteral("Message file kept."), QStringLiteral("Message file not completed."));
+                QStringLiteral("Message file kept."), QStringLiteral("Message file not completed."),
+                QStringLiteral("Message file saved."));
 }
 
 int MessageTableScreen::selectedRow() const {

@@ -14,9 +14,10 @@ QString noticeText(const data::Outcome& result) {
 
 void reportStorage(Prompter& prompter, QWidget* parent, const data::Outcome& result,
                    const QString& failedCaption, const QString& noticeCaption,
-                   const QString& incompleteCaption) {
+                   const QString& incompleteCaption, const QString& completedCaption) {
   if (result.code != kOk && result.saved && !incompleteCaption.isEmpty()) {
-    prompter.warn(parent, incompleteCaption, noticeText(result));
+    const bool completed = result.completed && !completedCaption.isEmpty();
+    prompter.warn(parent, completed ? completedCaption : incompleteCaption, noticeText(result));
   } else if (result.code != kOk) {
     prompter.warn(parent, failedCaption, noticeText(result));
   } else if (!result.notice.empty()) {

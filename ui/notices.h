@@ -14,9 +14,10 @@ QString noticeText(const data::Outcome& result);
 
 // Shows a warning with `failedCaption` when the result is an error, or with `noticeCaption`
 // when it succeeded with a notice; shows nothing for a plain success. A save that failed only
-// after its data were made durable is shown with `incompleteCaption` when one is given.
+// after its data were made durable is shown with `incompleteCaption` when one is given, or with
+// `completedCaption` when the save's own access completed the file all the same.
 void reportStorage(Prompter& prompter, QWidget* parent, const data::Outcome& result,
                    const QString& failedCaption, const QString& noticeCaption,
-                   const QString& incompleteCaption = {});
+                   const QString& incompleteCaption = {}, const QString& completedCaption = {});
 
 }  // namespace vorka::ui

@@ -171,7 +171,8 @@ void SetupScreen::confirm() {
 
   const data::Outcome written = storage_.writeSetup(cfg_);
   reportStorage(prompter_, this, written, QStringLiteral("Setup file not saved."),
-                QStringLiteral("Setup saved elsewhere."), QStringLiteral("Setup file not completed."));
+                QStringLiteral("Setup saved elsewhere."), QStringLiteral("Setup file not completed."),
+                QStringLiteral("Setup file saved."));
   accept();
 }
 

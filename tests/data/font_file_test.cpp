@@ -193,6 +193,7 @@ TEST(WriteFontFile, AFailureAfterTheCommitPointIsReportedAsSaved) {
     const Outcome outcome = writeFontFile(fs, FontFileName("BIG.FNT"), after, &durable);
     EXPECT_EQ(outcome.code, kInputOutputError);
     EXPECT_EQ(durable, c.saved);
+    EXPECT_EQ(outcome.completed, c.saved && !c.persistent);
     const std::string said = !c.saved ? "The font could not be saved to /BIG.FNT (" + failure + ")."
                              : c.persistent
                                  ? "The font was saved to /BIG.FNT, but the file could not be completed (" +

@@ -481,6 +481,8 @@ TEST(MessageSave, AFailureAfterTheCommitPointIsReportedAsSaved) {
     const Outcome saved = file.save(after);
     EXPECT_EQ(saved.code, kInputOutputError);
     EXPECT_EQ(saved.file, kPath);
+    EXPECT_EQ(saved.saved, c.saved);
+    EXPECT_EQ(saved.completed, c.saved && !c.persistent);
     // Once the failed write passes, the save's own access after it completes the file.
     EXPECT_EQ(
         saved.notice,

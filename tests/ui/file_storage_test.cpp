@@ -452,8 +452,10 @@ class FileStorageTest : public QObject {
   }
 
   // A save whose last write (the header after the commit) fails has its list in the file all the
-  // same: the box says the file was not completed rather than not saved, and the list is there.
-  void saveFailedAfterItsCommitIsReportedAsNotCompleted() {
+  // same: the box says so rather than that it was not saved, and the list is there. When that
+  // write fails once, the save's own access after it completes the file ("saved"); when every
+  // write from then on fails, the file is left to its next open ("not completed").
+  void saveFailedAfterItsCommitIsReportedAsSaved() {
     writeSetup(records::SetupRecord::setupDefaults());
     writeMessages({testing::message("KEPT", "KEPT.CFG")});
     const auto quitAtOnce = [](platform::FileSystem& fs, Run& run) {
@@ -467,15 +469,17 @@ class FileStorageTest : public QObject {
       writes = counting.count(platform::Call::kWrite);
     }
     QVERIFY(writes > 1);
-    platform::FaultInjectingFileSystem lastWriteFails(disk());
-    lastWriteFails.fail(platform::Call::kWrite, writes, kDiskFull);
-    Run run;
-    quitAtOnce(lastWriteFails, run);
-    QCOMPARE(run.log,
-             (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "box:Message file not completed."}));
-    const Messages stored = messagesIn(data::kMessageFileName);
-    QCOMPARE(stored.size(), std::size_t{1});
-    QCOMPARE(text(stored.front()), QStringLiteral("KEPT"));
+    for (const auto& [persistent, caption] :
+         {std::pair{false, "box:Message file saved."}, {true, "box:Message file not completed."}}) {
+      platform::FaultInjectingFileSystem lastWriteFails(disk());
+      lastWriteFails.fail(platform::Call::kWrite, writes, kDiskFull, persistent);
+      Run run;
+      quitAtOnce(lastWriteFails, run);
+      QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", QLatin1String(caption)}));
+      const Messages stored = messagesIn(data::kMessageFileName);
+      QCOMPARE(stored.size(), std::size_t{1});
+      QCOMPARE(text(stored.front()), QStringLiteral("KEPT"));
+    }
   }
 
   // The fonts offered in the update form: the readable "*.FNT" files of the data folder in any

@@ -577,27 +577,37 @@ class FontEditWindowTest : public QObject {
   }
 
   // A save that fails after its commit made the font durable: the font is in the file, the box says
-  // so (the save's own access after the failure completed the file), and the flag is cleared, so
-  // Quit asks nothing.
+  // so (saved when the save's own access after the failure completed the file, not completed when
+  // every write from then on failed), and the flag is cleared, so Quit asks nothing.
   void aFailureAfterTheCommitPointClearsTheFlag() {
     std::uint64_t writes = 0;  // of the save, counted in a run without faults
-    for (const bool fail : {false, true}) {
+    struct Case {
+      bool fail;
+      bool persistent;
+      const char* caption;
+      const char* text;
+    };
+    for (const Case& c : {Case{false, false, "", ""},
+                          Case{true, false, "Font file saved.",
+                               "The font was saved to /F.FNT; a write at the end of the save failed ("},
+                          Case{true, true, "Font file not completed.",
+                               "The font was saved to /F.FNT, but the file could not be completed ("}}) {
       platform::MemoryFileSystem target;
       platform::FaultInjectingFileSystem fs(target);
       Editor editor(fs);
       editor.draw({"11"});
       editor.prompter.fileAnswers.push_back(QStringLiteral("/F"));
       fs.reset();
-      if (fail) fs.fail(platform::Call::kWrite, writes, kInputOutputError);
+      if (c.fail) fs.fail(platform::Call::kWrite, writes, kInputOutputError, c.persistent);
       editor.press("saveAsButton");
-      if (!fail) {
+      if (!c.fail) {
         writes = fs.count(platform::Call::kWrite);  // the last one puts the completed header in place
         QVERIFY(editor.prompter.asked.empty());
         continue;
       }
-      QCOMPARE(editor.prompter.captions(), QStringList{"Font file not completed."});
-      QVERIFY(editor.prompter.asked[0].text.startsWith(
-          QStringLiteral("The font was saved to /F.FNT; a write at the end of the save failed (")));
+      QCOMPARE(editor.prompter.captions(), QStringList{QLatin1String(c.caption)});
+      QVERIFY2(editor.prompter.asked[0].text.startsWith(QLatin1String(c.text)),
+               qPrintable(editor.prompter.asked[0].text));
       QVERIFY(!editor.window->hasUnsavedChanges());
       std::vector<LetterRecord> letters;
       QCOMPARE(data::readFontRecords(target, "/F.FNT", &letters).code, int{kOk});
@@ -605,7 +615,7 @@ class FontEditWindowTest : public QObject {
       QCOMPARE(rowsOf(letters[0]), QStringLiteral("X    |     |     |     "));
       editor.press("quitButton");
       QVERIFY(!editor.open());
-      QCOMPARE(editor.prompter.captions(), QStringList{"Font file not completed."});
+      QCOMPARE(editor.prompter.captions(), QStringList{QLatin1String(c.caption)});
     }
   }
 
