@@ -3,13 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "platform/errors.h"
 #include "platform/file_system.h"
 
 namespace vorka::data {
@@ -49,28 +46,5 @@ struct FileStamp {
 // the file as changed. Returns 0, or the code of a stamp that cannot be read (*seen unchanged).
 [[nodiscard]] int settleStamp(platform::FileSystem& fs, const std::string& path, const FileStamp& held,
                               FileStamp* seen);
-
-// The two stamps a load takes of the TPS file `name`: `before`, read when the object is made,
-// before the load opens the file (with its code), and `held`, read by readHeld() while the load
-// (or the creation that follows it) still holds the file: the load's whileHeld callback. heldCode
-// is the code of that read, kFileNotFound while the file was never held.
-struct LoadStamps {
-  LoadStamps(platform::FileSystem& fs, std::string_view name) : fs_(fs) {
-    beforeCode = readFileStampOf(fs, name, &before);
-  }
-  void readHeld(const std::string& path) {
-    FileStamp stamp;
-    heldCode = readFileStamp(fs_, path, &stamp);
-    if (heldCode == kOk) held = std::move(stamp);
-  }
-
-  FileStamp before;
-  int beforeCode = 0;
-  std::optional<FileStamp> held;
-  int heldCode = kFileNotFound;
-
- private:
-  platform::FileSystem& fs_;
-};
 
 }  // namespace vorka::data

@@ -4,7 +4,6 @@
 
 #include "data/system_declarations.h"
 #include "data/table_rewrite.h"
-#include "data/table_save.h"
 #include "platform/errors.h"
 
 namespace vorka::data {
@@ -40,17 +39,18 @@ int writeMessageFile(platform::FileSystem& fs, std::string_view name, const std:
   return rewriteTable(fs, name, messageDeclaration(), imagesOf(list), file);
 }
 
-MessageFile::MessageFile(platform::FileSystem& fs, std::string_view name) : fs_(fs), name_(name) {}
+MessageFile::MessageFile(platform::FileSystem& fs, std::string_view name)
+    : table_(fs, name, messageDeclaration(), SavedFile::messages,
+             "another program changed it after the messages were loaded") {}
 
 Outcome MessageFile::load(std::vector<MessageRecord>* list) {
-  keepReason_.clear();
-  seen_.reset();
-  // The file before the load opens it (for the first run's creation below), and as the load (or
-  // the creation) left it.
-  LoadStamps stamps(fs_, name_);
-  const auto readHeld = [&](const std::string& path) { stamps.readHeld(path); };
-  const TableRead read = readMessageFile(fs_, name_, list, readHeld);
-  path_ = read.file;
+  list->clear();
+  const TableRead read = table_.read(
+      [list](std::span<const std::uint8_t> image) {
+        list->push_back(MessageRecord::fromBytes(image.first<MessageRecord::kSize>()));
+      },
+      kMaxMessages);
+  const std::string& path = table_.path();
   Outcome outcome{read.code, read.file, ""};
   readOnly_ = read.readOnly;
   loaded_ = read.readOnly ? *list : std::vector<MessageRecord>{};
@@ -65,30 +65,23 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
     // file after the read found no messages in it, the creation writes nothing and the file counts
     // as changed since the load (as it was before it), so the next save goes beside it.
     bool changed = false;
-    outcome.code = stamps.beforeCode != kOk
-                       ? stamps.beforeCode
-                       : createEmptyTable(fs_, name_, messageDeclaration(), stamps.before, &path_, &changed,
-                                          [&] { readHeld(path_); });
+    outcome.code = table_.createEmpty(&changed);
     if (outcome.code != kOk) {
       outcome.notice =
-          "The message file " + path_ + " could not be created (" + codeAndText(outcome.code) + ").";
+          "The message file " + path + " could not be created (" + codeAndText(outcome.code) + ").";
     }
     if (outcome.code == kAccessDenied) {
       // A folder that cannot be written: an empty list left as it is needs no file.
       readOnly_ = true;
       outcome.notice += " Messages added to the list cannot be saved in this folder.";
     }
-    if (changed || (outcome.code != kOk && !stamps.held)) {
-      seen_ = stamps.before;
-      return outcome;
-    }
   } else if (read.end == ReadEnd::kNotOpened) {
-    keepReason_ = "it could not be opened when the program started (" + codeAndText(read.code) + ")";
-    outcome.notice = "The message file " + path_ + " could not be opened (" + codeAndText(read.code) +
+    table_.keep("it could not be opened when the program started (" + codeAndText(read.code) + ")");
+    outcome.notice = "The message file " + path + " could not be opened (" + codeAndText(read.code) +
                      "). Its messages are kept: the file will not be overwritten, and the list will be "
                      "saved beside it under a new name.";
   } else if (read.end == ReadEnd::kBrokenOff && read.salvaged) {
-    keepReason_ = "it is damaged (" + codeAndText(read.code) + ")";
+    table_.keep("it is damaged (" + codeAndText(read.code) + ")");
     const std::string listed = std::to_string(read.records) + (read.records == 1 ? " message" : " messages");
     std::string lost = "some messages could not be read";
     if (read.unread == 0) {
@@ -97,47 +90,35 @@ Outcome MessageFile::load(std::vector<MessageRecord>* list) {
       lost =
           std::to_string(*read.unread) + (read.unread == 1 ? " message" : " messages") + " could not be read";
     }
-    outcome.notice = "The message file " + path_ + " is damaged (" + codeAndText(read.code) + "): " + lost +
+    outcome.notice = "The message file " + path + " is damaged (" + codeAndText(read.code) + "): " + lost +
                      "; the " + listed + " that could be read are listed." + besideIt;
   } else if (read.end == ReadEnd::kBrokenOff) {
-    keepReason_ = "it could not be read to its end (" + codeAndText(read.code) + ")";
-    outcome.notice = "The message file " + path_ + " could not be read to its end (" +
-                     codeAndText(read.code) + "); " + std::to_string(read.records) + " messages were read." +
-                     besideIt;
+    table_.keep("it could not be read to its end (" + codeAndText(read.code) + ")");
+    outcome.notice = "The message file " + path + " could not be read to its end (" + codeAndText(read.code) +
+                     "); " + std::to_string(read.records) + " messages were read." + besideIt;
   } else if (read.end == ReadEnd::kOverLimit) {
     outcome.code = kFileSystemError;
-    keepReason_ = "it holds more than 32767 messages, more than the list can hold";
-    outcome.notice = "The message file " + path_ +
+    table_.keep("it holds more than 32767 messages, more than the list can hold");
+    outcome.notice = "The message file " + path +
                      " holds more than 32767 messages, the most the list can hold; the first 32767 are "
                      "listed. The file will not be overwritten: the list will be saved beside it under "
                      "a new name.";
   }
   if (read.readOnly && outcome.notice.empty()) {
-    outcome.notice = "The message file " + path_ + " cannot be written (" + codeAndText(kAccessDenied) +
+    outcome.notice = "The message file " + path + " cannot be written (" + codeAndText(kAccessDenied) +
                      "): its messages are listed and can be generated, but changes to the list cannot be "
                      "saved there.";
   }
-  if (keepReason_.empty()) {
-    // A stamp read after the CLOSE alone could already show another program's save (see
-    // settleStamp).
-    FileStamp stamp;
-    if (int code = stamps.held ? settleStamp(fs_, path_, *stamps.held, &stamp) : stamps.heldCode;
-        code == kOk) {
-      seen_ = std::move(stamp);
-    } else {
-      keepReason_ = "its state could not be read after loading (" + codeAndText(code) + ")";
-    }
-  }
+  table_.settle();
   return outcome;
 }
 
 Outcome MessageFile::save(const std::vector<MessageRecord>& list) {
   if (readOnly_ && imagesOf(list) == imagesOf(loaded_)) {
     // Nothing can be written here and nothing changed: the load has told the user already.
-    return {kOk, path_, ""};
+    return {kOk, table_.path(), ""};
   }
-  return saveTable(fs_, name_, messageDeclaration(), imagesOf(list), keepReason_, &path_, &seen_,
-                   SavedFile::messages, "another program changed it after the messages were loaded");
+  return table_.save(imagesOf(list));
 }
 
 }  // namespace vorka::data

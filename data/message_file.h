@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/file_stamp.h"
 #include "data/outcome.h"
+#include "data/table_file.h"
 #include "data/table_read.h"
 #include "platform/file_system.h"
 #include "records/records.h"
@@ -66,11 +66,7 @@ class MessageFile {
   Outcome save(const std::vector<records::MessageRecord>& list);
 
  private:
-  platform::FileSystem& fs_;
-  std::string name_;
-  std::string path_;               // full path, once resolved
-  std::string keepReason_;         // why the file must not be overwritten; empty when it may be
-  std::optional<FileStamp> seen_;  // the file as the load (or the last save) left it
+  TableFile table_;
   // Write access to the file or its folder was refused at the load; a save of the list as loaded
   // then writes nothing and says nothing.
   bool readOnly_ = false;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/file_stamp.h"
 #include "data/outcome.h"
+#include "data/table_file.h"
 #include "platform/file_system.h"
 #include "records/records.h"
 
@@ -46,11 +46,7 @@ class SetupFile {
  private:
   Outcome readFirst(records::SetupRecord* cfg, bool* found);
 
-  platform::FileSystem& fs_;
-  std::string name_;
-  std::string path_;
-  std::string keepReason_;
-  std::optional<FileStamp> seen_;
+  TableFile table_;
 };
 
 }  // namespace vorka::data
