@@ -24,10 +24,11 @@
 // A new file first gets a valid empty header, forced, so that a crash at any moment of its
 // first commit leaves a file that opens as a new, empty file.
 #include <algorithm>
-#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/threads.h"
 #include "tps/corruption.h"
 #include "tps/format.h"
 #include "tps/pager.h"
@@ -126,13 +127,12 @@ void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<Enco
     const std::size_t to = count * (part + 1) / parts;
     const Part range{from, to, &buffers[part]};
     from = to;
-    if (part > 0) {
-      try {
-        workers.emplace_back(encodeRange, range.from, range.to, range.buffers);
-        continue;
-      } catch (const std::system_error&) {
-        // Encoded below, on this thread.
-      }
+    // A part whose worker did not start is encoded below, on this thread.
+    if (std::jthread worker; part > 0 && platform::startThread(&worker, [&encodeRange, range] {
+                               encodeRange(range.from, range.to, range.buffers);
+                             })) {
+      workers.push_back(std::move(worker));
+      continue;
     }
     leftOver.push_back(range);
   }
@@ -146,11 +146,9 @@ class PageRelease {
  public:
   template <typename Held>
   void start(Held&& held) {
-    try {
-      thread_ = std::jthread([pages = std::forward<Held>(held)]() mutable { Held().swap(pages); });
-    } catch (const std::system_error&) {
-      // The pages went with the thread's callable, which is gone: they are freed already.
-    }
+    // When no thread starts, the pages go with the callable at the end of this statement.
+    (void)platform::startThread(&thread_,
+                                [pages = std::forward<Held>(held)]() mutable { Held().swap(pages); });
   }
 
  private:

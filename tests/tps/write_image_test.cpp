@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/memory_file_system.h"
+#include "platform/threads.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tps_declarations.h"
 #include "tests/support/tps_tables.h"
@@ -171,6 +172,16 @@ TEST(WriteImageTest, NewMessageFilesOfTheBenchmarksRecords) {
     expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), testing::variedMessageImages(c.count)),
                 c.want);
   }
+}
+
+// A commit large enough for threads (the page encoders, the release of the pages) does their work
+// on its own thread when the system gives it none, and writes the same bytes.
+TEST(WriteImageTest, ACommitWhoseThreadsCannotStartWritesTheSameBytes) {
+  platform::RefuseThreads refuse;
+  platform::MemoryFileSystem fs;
+  expectImage(rewrite(fs, "VORKA.TPS", messageDeclaration(), testing::variedMessageImages(32767)),
+              {0x1a7941cd42bccb8b, 0xf06ddaf8178d5f7e, 6, 21});
+  EXPECT_GT(refuse.refused(), 0u) << "the commit asked for no thread";
 }
 
 TEST(WriteImageTest, MessageFileSavedOverAnOlderOne) {
