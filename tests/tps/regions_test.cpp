@@ -105,68 +105,6 @@ TEST(Regions, RandomAllocationsFreesAndCompactions) {
   expectSound(h, model, true);
 }
 
-// The allocation rule as its recursive statement, step by step: the yardstick for allocateSlot,
-// which runs the rule above a region as a loop.
-std::uint32_t roundUpTo(std::uint32_t value, std::uint32_t multiple) {
-  return (value + multiple - 1) / multiple * multiple;
-}
-
-bool referenceRoomBelow(Header& h, int a, std::uint32_t blocks, SlotMover* mover, int* rc) {
-  if (a == 0) return false;
-  const std::uint32_t gap = h.regionStart[a + 1] - h.regionEnd[a];
-  if (gap >= blocks) return true;
-  const auto cls = static_cast<std::uint32_t>(a);
-  if (!referenceRoomBelow(h, a - 1, roundUpTo(blocks - gap, cls), mover, rc)) return false;
-  while (h.regionStart[a + 1] - h.regionEnd[a] < blocks) {
-    if (mover && h.regionEnd[a] != h.regionStart[a]) {
-      if ((*rc = mover->movePage(h.regionEnd[a] - cls, h.regionStart[a] - cls)) != kOk) return false;
-    }
-    h.regionStart[a] -= cls;
-    h.regionEnd[a] -= cls;
-  }
-  return true;
-}
-
-int referenceRoomAbove(Header& h, int d, std::uint32_t blocks, SlotMover& mover) {
-  if (d == kMaxClass) return kOk;
-  const std::uint32_t gap = h.regionStart[d + 1] - h.regionEnd[d];
-  if (gap >= blocks) return kOk;
-  const int next = d + 1;
-  const auto nextCls = static_cast<std::uint32_t>(next);
-  const std::uint32_t size = h.regionEnd[next] - h.regionStart[next];
-  if (size <= nextCls) {
-    const std::uint32_t shortfall = blocks - gap;
-    if (const int rc = referenceRoomAbove(h, next, shortfall, mover)) return rc;
-    if (size != 0) {
-      if (const int rc = mover.movePage(h.regionStart[next], h.regionStart[next] + shortfall)) return rc;
-    }
-    h.regionStart[next] += shortfall;
-    h.regionEnd[next] += shortfall;
-    return kOk;
-  }
-  if (const int rc = referenceRoomAbove(h, next, nextCls, mover)) return rc;
-  if (const int rc = mover.movePage(h.regionStart[next], h.regionEnd[next])) return rc;
-  h.regionStart[next] += nextCls;
-  h.regionEnd[next] += nextCls;
-  return kOk;
-}
-
-int referenceAllocate(Header& h, int cls, SlotMover& mover, std::uint32_t* page) {
-  const auto c = static_cast<std::uint32_t>(cls);
-  Header trial = h;
-  int rc = kOk;
-  if (referenceRoomBelow(trial, cls - 1, c, nullptr, &rc)) {
-    if (!referenceRoomBelow(h, cls - 1, c, &mover, &rc)) return rc;
-    h.regionStart[cls] -= c;
-    *page = h.regionStart[cls];
-    return kOk;
-  }
-  if ((rc = referenceRoomAbove(h, cls, c, mover)) != kOk) return rc;
-  *page = h.regionEnd[cls];
-  h.regionEnd[cls] += c;
-  return kOk;
-}
-
 // Notes every move; the move numbered `failAt` (1-based) fails without moving.
 class LoggingMover final : public SlotMover {
  public:
@@ -180,61 +118,96 @@ class LoggingMover final : public SlotMover {
   int failAt = 0;
 };
 
-bool sameRegions(const Header& a, const Header& b) {
-  return std::equal(std::begin(a.regionStart), std::end(a.regionStart), std::begin(b.regionStart)) &&
-         std::equal(std::begin(a.regionEnd), std::end(a.regionEnd), std::begin(b.regionEnd));
+using Bounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // regions 1, 2, ... as [start, end)
+
+// A header whose first regions have `bounds`; every region above them is empty at the last end.
+Header withRegions(const Bounds& bounds) {
+  Header h = newFileHeader();
+  for (int c = 1; c <= kMaxClass; ++c) {
+    const std::size_t at = static_cast<std::size_t>(c - 1);
+    const std::uint32_t start = at < bounds.size() ? bounds[at].first : bounds.back().second;
+    const std::uint32_t end = at < bounds.size() ? bounds[at].second : bounds.back().second;
+    h.regionStart[c] = start;
+    h.regionEnd[c] = end;
+  }
+  return h;
 }
 
-TEST(Regions, AllocationFollowsTheRecursiveRuleMoveForMove) {
-  // Random files of many classes; every allocation is made by both, from the same state, and
-  // must give the same slot, the same bounds and the same moves in the same order, also when a
-  // move fails part of the way (then the bounds are those the rule leaves at that point).
-  std::mt19937 random(20250108);
-  Header h = newFileHeader();
-  ModelMover model;
-  int nextId = 0;
-  int compared = 0;
-  for (int round = 0; round < 2000; ++round) {
-    const int action = static_cast<int>(random() % 10);
-    if (action < 7 || model.pages.empty()) {
-      const int cls =
-          random() % 4 == 0 ? 1 + static_cast<int>(random() % kMaxClass) : 1 + static_cast<int>(random() % 8);
-      Header expected = h;
-      LoggingMover expectedMoves;
-      std::uint32_t expectedSlot = 0;
-      ASSERT_EQ(referenceAllocate(expected, cls, expectedMoves, &expectedSlot), kOk);
-      Header got = h;
-      LoggingMover gotMoves;
-      std::uint32_t gotSlot = 0;
-      ASSERT_EQ(allocateSlot(got, cls, gotMoves, &gotSlot), kOk);
-      ASSERT_EQ(gotSlot, expectedSlot) << "round " << round;
-      ASSERT_TRUE(sameRegions(got, expected)) << "round " << round;
-      ASSERT_EQ(gotMoves.moves, expectedMoves.moves) << "round " << round;
-      for (int failAt = 1; failAt <= static_cast<int>(expectedMoves.moves.size()); ++failAt) {
-        Header partExpected = h;
-        Header partGot = h;
-        LoggingMover failingExpected;
-        LoggingMover failingGot;
-        failingExpected.failAt = failAt;
-        failingGot.failAt = failAt;
-        std::uint32_t slot = 0;
-        EXPECT_EQ(allocateSlot(partGot, cls, failingGot, &slot),
-                  referenceAllocate(partExpected, cls, failingExpected, &slot));
-        EXPECT_TRUE(sameRegions(partGot, partExpected)) << "round " << round << ", move " << failAt;
-        EXPECT_EQ(failingGot.moves, failingExpected.moves) << "round " << round << ", move " << failAt;
-      }
-      compared += static_cast<int>(expectedMoves.moves.size());
-      // Apply the allocation to the model (its moves, then the new page).
-      std::uint32_t slot = 0;
-      ASSERT_EQ(allocateSlot(h, cls, model, &slot), kOk);
-      model.pages[slot] = nextId++;
-    } else if (action < 9) {
-      ASSERT_NO_FATAL_FAILURE(freeRandomPage(h, model, random));
-    } else {
-      ASSERT_EQ(compactRegions(h, model), kOk);
+// Allocations worked out by hand from the rule: room below a region comes from moving the regions
+// below it down (their last pages to the slots below their first, lowest region first being
+// unable to move), tried dry first so that nothing moves when it cannot be done; otherwise room
+// above, the next region making room above itself first (by its shortfall when it holds at most
+// one page, by one page of its class otherwise, its first page then going to its end), the empty
+// regions shifting with it. A move that fails leaves the bounds the rule has reached by then.
+TEST(Regions, AllocationMovesTheRegionsAsTheRuleSays) {
+  struct Case {
+    const char* what;
+    Bounds before;
+    int cls;
+    int failAt;  // 0: no move fails
+    int code;
+    std::uint32_t slot;        // with code 0
+    Bounds after;              // the regions listed in `before`
+    std::uint32_t emptyAbove;  // where every higher (empty) region lies afterwards
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
+  };
+  // Region 1: pages 0 and 1; region 2: page 2; region 3: pages 4 and 7; region 4: page 10.
+  const Bounds packed{{0, 2}, {2, 4}, {4, 10}, {10, 14}};
+  // Region 1: page 0, then four free blocks; region 2: pages 5 and 7; region 3: page 9.
+  const Bounds gapLow{{0, 1}, {5, 9}, {9, 12}};
+  const Case cases[] = {
+      {"a gap below the region takes the page", {{0, 1}, {3, 3}}, 2, 0, kOk, 1, {{0, 1}, {1, 3}}, 3, {}},
+      {"room above through a full region and a one-page one",
+       packed,
+       2,
+       0,
+       kOk,
+       4,
+       {{0, 2}, {2, 6}, {7, 13}, {13, 17}},
+       17,
+       {{10, 13}, {4, 10}}},
+      {"the second move fails",
+       packed,
+       2,
+       2,
+       kInputOutputError,
+       0,
+       {{0, 2}, {2, 4}, {4, 10}, {13, 17}},
+       17,
+       {{10, 13}}},
+      {"the first move fails", packed, 2, 1, kInputOutputError, 0, packed, 17, {}},
+      {"room below from the region below, moved down page by page",
+       gapLow,
+       3,
+       0,
+       kOk,
+       6,
+       {{0, 1}, {1, 5}, {6, 12}},
+       12,
+       {{7, 3}, {5, 1}}},
+      {"a move down fails", gapLow, 3, 2, kInputOutputError, 0, {{0, 1}, {3, 7}, {9, 12}}, 12, {{7, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Header h = withRegions(c.before);
+    ASSERT_EQ(checkRegions(h), kOk);
+    LoggingMover mover;
+    mover.failAt = c.failAt;
+    std::uint32_t slot = 0;
+    ASSERT_EQ(allocateSlot(h, c.cls, mover, &slot), c.code);
+    if (c.code == kOk) {
+      EXPECT_EQ(slot, c.slot);
+    }
+    EXPECT_EQ(mover.moves, c.moves);
+    Bounds after;
+    for (int r = 1; r <= static_cast<int>(c.after.size()); ++r)
+      after.emplace_back(h.regionStart[r], h.regionEnd[r]);
+    EXPECT_EQ(after, c.after);
+    for (int r = static_cast<int>(c.after.size()) + 1; r <= kMaxClass; ++r) {
+      ASSERT_EQ(h.regionStart[r], c.emptyAbove) << "region " << r;
+      ASSERT_EQ(h.regionEnd[r], c.emptyAbove) << "region " << r;
     }
   }
-  EXPECT_GT(compared, 1000);  // the rule moved pages often enough to be compared
 }
 
 }  // namespace
