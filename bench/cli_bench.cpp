@@ -3,7 +3,7 @@
 // small C program doing the same with SQLite (sqlite_messages_cli) and beside the floor (the
 // import's bytes written once, one force, a force of the folder). Then how the import's time
 // grows from 4096 to 32767 messages, the file sizes, and the forces of one import (by strace,
-// when it is installed).
+// when it is installed). `cli_bench --messages PATH` writes the messages alone, for a profile.
 //
 // The messages are generated deterministically: texts of 1 to 255 characters (mean near 59) of
 // chat words, now and then a quote, a backslash or a Latin-1 letter, and every field filled.
@@ -180,6 +180,11 @@ int forcesOf(const std::vector<std::string>& argv, const std::string& in, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `cli_bench --messages PATH` only writes the 32767 messages, for a profile of one import.
+  if (argc == 3 && std::string(argv[1]) == "--messages") {
+    writeMessages(argv[2], kMessages);
+    return 0;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRuns;
   // The working folder sits beside the build: on the disk whose forces are measured (a temp
   // folder may be memory).

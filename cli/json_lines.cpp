@@ -8,6 +8,10 @@
 #include <set>
 #include <utility>
 
+#ifdef VORKA_SIMDJSON
+#include <simdjson.h>
+#endif
+
 namespace vorka::cli {
 namespace {
 
@@ -100,6 +104,18 @@ std::string storeInteger(Integer n, const FieldDescriptor& f, std::uint8_t* imag
   return {};
 }
 
+// The field of the record that `key` names ("MTB:FONT"), or null.
+template <typename Record>
+const FieldDescriptor* findField(std::string_view key) {
+  const std::string_view prefix = JsonForm<Record>::kPrefix;
+  if (key.size() <= prefix.size() || !key.starts_with(prefix) || key[prefix.size()] != ':') return nullptr;
+  const std::string_view name = key.substr(prefix.size() + 1);
+  for (const FieldDescriptor& f : Record::kFields) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
 // The parser's events for one line, each field of the top-level object stored straight into the
 // record's byte image. The refusals keep their order of precedence: bad JSON anywhere in the line
 // wins, then a value that is not an object, then the first key given twice, then the field whose
@@ -137,7 +153,7 @@ class RecordEvents {
   bool key(json::string_t& key) {
     if (depth_ != 1 || !isObject_) return true;
     key_ = key;
-    field_ = findField(key);
+    field_ = findField<Record>(key);
     if (field_ == nullptr) {
       noteKey(&unknownSeen_);
       refuse("unknown field of a " + std::string(Form::kWhat) + " record");
@@ -177,16 +193,6 @@ class RecordEvents {
  private:
   static std::string fieldText(const std::string& key, const std::string& what) {
     return "field \"" + key + "\": " + what;
-  }
-
-  static const FieldDescriptor* findField(std::string_view key) {
-    const std::string_view prefix = Form::kPrefix;
-    if (key.size() <= prefix.size() || !key.starts_with(prefix) || key[prefix.size()] != ':') return nullptr;
-    const std::string_view name = key.substr(prefix.size() + 1);
-    for (const FieldDescriptor& f : Record::kFields) {
-      if (f.name == name) return &f;
-    }
-    return nullptr;
   }
 
   // A key outside the record is remembered by name, so that it too is caught when given twice.
@@ -261,12 +267,125 @@ std::string bytesToCharacters(const std::uint8_t* bytes, std::size_t width) {
   return out;
 }
 
+namespace {
+
+// The refusal of `line` by the parser's events ("" when it reads), *image filled from the
+// record's defaults.
+template <typename Record>
+std::string readByEvents(std::string_view line, typename Record::Bytes* image) {
+  *image = JsonForm<Record>::defaults().toBytes();
+  RecordEvents<Record> events(image);
+  nlohmann::json::sax_parse(line.begin(), line.end(), &events);
+  return events.refusal();
+}
+
+#ifdef VORKA_SIMDJSON
+// Stores the JSON string `utf8` (valid UTF-8, as the parser leaves it) into the text field `f`
+// of the byte image when every character is U+0000..U+00FF and they fit the field; false
+// otherwise, the field perhaps half written.
+bool storeLatin1(std::string_view utf8, const FieldDescriptor& f, std::uint8_t* image) {
+  std::uint8_t* const at = image + f.offset;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    if (count == f.width) return false;
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      at[count++] = byte;
+      ++i;
+      continue;
+    }
+    char32_t code = 0;
+    if (!nextUtf8Character(utf8, &i, &code) || code > 0xFF) return false;
+    at[count++] = static_cast<std::uint8_t>(code);
+  }
+  std::memset(at + count, ' ', f.width - count);
+  return true;
+}
+#endif
+
+// Reads JSON lines in two ways. Most lines go through simdjson, which scans a line in blocks:
+// it takes a line only when the line is a JSON object whose every key is a field of the record,
+// given once, with a value of the field's kind that fits it, and stores those values. Every
+// other line, the refused ones and the few valid ones that simdjson does not take (a number
+// beyond 64 bits, a byte order mark before the object), is read again through the parser's
+// events, which decide it and word the refusal. So a line reads into the same record, and is
+// refused with the same text, as through the events alone (which read every line in a build
+// without simdjson).
+template <typename Record>
+class LineReader {
+ public:
+  // The refusal of `line` without its line number, or "" with *image filled.
+  std::string read(std::string_view line, typename Record::Bytes* image) {
+#ifdef VORKA_SIMDJSON
+    if (readFast(line, image)) return {};
+#endif
+    return readByEvents<Record>(line, image);
+  }
+
+#ifdef VORKA_SIMDJSON
+ private:
+  bool readFast(std::string_view line, typename Record::Bytes* image) {
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end of its input: the line is copied
+    // into a buffer with that room.
+    if (padded_.size() < line.size() + simdjson::SIMDJSON_PADDING) {
+      padded_.resize(line.size() + simdjson::SIMDJSON_PADDING);
+    }
+    std::memcpy(padded_.data(), line.data(), line.size());
+    simdjson::dom::object object;
+    if (parser_.parse(padded_.data(), line.size(), false).get_object().get(object) != simdjson::SUCCESS) {
+      return false;
+    }
+    *image = defaults_;
+    std::array<bool, Record::kFields.size()> seen{};
+    for (const simdjson::dom::key_value_pair field : object) {
+      const FieldDescriptor* f = findField<Record>(field.key);
+      if (f == nullptr) return false;
+      bool& given = seen[static_cast<std::size_t>(f - Record::kFields.data())];
+      if (given) return false;
+      given = true;
+      if (f->type == FieldType::kText) {
+        std::string_view text;
+        if (field.value.get_string().get(text) != simdjson::SUCCESS ||
+            !storeLatin1(text, *f, image->data())) {
+          return false;
+        }
+        continue;
+      }
+      std::int64_t n = 0;
+      if (field.value.get_int64().get(n) != simdjson::SUCCESS ||
+          !storeInteger(n, *f, image->data()).empty()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const typename Record::Bytes defaults_ = JsonForm<Record>::defaults().toBytes();
+  simdjson::dom::parser parser_;
+  std::vector<char> padded_;
+#endif
+};
+
+}  // namespace
+
 template <typename Record>
 bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* record, std::string* error) {
-  typename Record::Bytes image = JsonForm<Record>::defaults().toBytes();
-  RecordEvents<Record> events(&image);
-  nlohmann::json::sax_parse(line.begin(), line.end(), &events);
-  if (std::string refusal = events.refusal(); !refusal.empty()) {
+  LineReader<Record> reader;
+  typename Record::Bytes image;
+  if (std::string refusal = reader.read(line, &image); !refusal.empty()) {
+    *error = lineError(lineNumber, refusal);
+    return false;
+  }
+  *record = Record::fromBytes(image);
+  return true;
+}
+
+template <typename Record>
+bool parseRecordLineByEvents(std::string_view line, std::size_t lineNumber, Record* record,
+                             std::string* error) {
+  typename Record::Bytes image;
+  if (std::string refusal = readByEvents<Record>(line, &image); !refusal.empty()) {
     *error = lineError(lineNumber, refusal);
     return false;
   }
@@ -277,6 +396,8 @@ bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* reco
 template <typename Record>
 bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error) {
   records->clear();
+  LineReader<Record> reader;
+  typename Record::Bytes image;
   std::size_t lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
@@ -284,9 +405,11 @@ bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    Record record;
-    if (!parseRecordLine(line, lineNumber, &record, error)) return false;
-    records->push_back(record);
+    if (std::string refusal = reader.read(line, &image); !refusal.empty()) {
+      *error = lineError(lineNumber, refusal);
+      return false;
+    }
+    records->push_back(Record::fromBytes(image));
   }
   return true;
 }
@@ -314,9 +437,10 @@ std::string formatRecordLine(const Record& record) {
   return object.dump(-1, ' ', /*ensure_ascii=*/true);
 }
 
-#define VORKA_JSON_LINES(Record)                                                                \
-  template bool parseRecordLine<Record>(std::string_view, std::size_t, Record*, std::string*);  \
-  template bool parseRecordLines<Record>(std::string_view, std::vector<Record>*, std::string*); \
+#define VORKA_JSON_LINES(Record)                                                                       \
+  template bool parseRecordLine<Record>(std::string_view, std::size_t, Record*, std::string*);         \
+  template bool parseRecordLineByEvents<Record>(std::string_view, std::size_t, Record*, std::string*); \
+  template bool parseRecordLines<Record>(std::string_view, std::vector<Record>*, std::string*);        \
   template std::string formatRecordLine<Record>(const Record&);
 
 VORKA_JSON_LINES(records::MessageRecord)

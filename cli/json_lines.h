@@ -47,6 +47,12 @@ template <typename Record>
 [[nodiscard]] bool parseRecordLine(std::string_view line, std::size_t lineNumber, Record* record,
                                    std::string* error);
 
+// parseRecordLine through nlohmann's parser events alone: the reader that parseRecordLine leaves
+// every line to that its faster scan does not take whole, and whose results it gives.
+template <typename Record>
+[[nodiscard]] bool parseRecordLineByEvents(std::string_view line, std::size_t lineNumber, Record* record,
+                                           std::string* error);
+
 // Every record of a JSON-lines text, one per line; lines holding only white space are skipped.
 // Stops at the first refused line.
 template <typename Record>

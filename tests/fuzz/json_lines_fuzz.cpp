@@ -1,5 +1,6 @@
 // The JSON lines reader over arbitrary text, as message, setup and letter lines. Records it reads
 // are written back as lines that read into the same records, byte for byte; a refusal says why.
+// Each line reads, or is refused, exactly as through the parser's events alone.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,8 +14,28 @@ namespace {
 
 using vorka::fuzz::require;
 
+// Every line of `text` gives the same record or the same refusal both ways.
+template <typename Record>
+void agreeWithEvents(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    Record fast;
+    Record events;
+    std::string fastError;
+    std::string eventsError;
+    const bool read = vorka::cli::parseRecordLine(line, 1, &fast, &fastError);
+    require(read == vorka::cli::parseRecordLineByEvents(line, 1, &events, &eventsError),
+            "a line reads as through the events alone");
+    require(read ? fast.toBytes() == events.toBytes() : fastError == eventsError,
+            "a line gives the record or the refusal of the events alone");
+  }
+}
+
 template <typename Record>
 void readAndWriteBack(std::string_view text) {
+  agreeWithEvents<Record>(text);
   std::vector<Record> records;
   std::string error;
   if (!vorka::cli::parseRecordLines(text, &records, &error)) {

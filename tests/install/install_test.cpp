@@ -336,6 +336,7 @@ TEST_F(InstallTest, DebianPackagesSplitTheInstalledFiles) {
 
   EXPECT_EQ(depends["vorka-cli"].find("qt"), std::string::npos) << depends["vorka-cli"];
   EXPECT_NE(depends["vorka-cli"].find("libstdc++6"), std::string::npos) << depends["vorka-cli"];
+  EXPECT_NE(depends["vorka-cli"].find("libsimdjson"), std::string::npos) << depends["vorka-cli"];
   EXPECT_NE(depends["vorka"].find("vorka-cli (= " + version + ")"), std::string::npos) << depends["vorka"];
   EXPECT_NE(depends["vorka"].find("libqt6widgets6"), std::string::npos) << depends["vorka"];
 }
