@@ -7,6 +7,7 @@ namespace vorka::ui {
 
 data::Outcome MemoryStorage::loadMessages(std::vector<records::MessageRecord>* list) {
   calls.emplace_back("loadMessages");
+  if (whileLoading) whileLoading();
   list->clear();
   if (loadFailure.code != kOk) return loadFailure;
   if (!messageFile) messageFile.emplace();  // a missing file is created empty

@@ -33,6 +33,8 @@ class MemoryStorage : public Storage {
   data::Outcome loadFailure, saveFailure, readSetupFailure, readSetupForWindowFailure, writeSetupFailure;
   // A notice returned by an otherwise successful save (a list written under another name).
   std::string saveNotice;
+  // Runs at the start of loadMessages, on the thread that loads (the tests hold a load with it).
+  std::function<void()> whileLoading;
 
   // The operations called so far, by name ("loadMessages", "saveMessages", "readSetup",
   // "readSetupForWindow", "writeSetup", "fillLetterTable", "generate").

@@ -1,10 +1,14 @@
 // The message table window.
 #include "ui/message_table_screen.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <functional>
+#include <system_error>
+#include <utility>
 
 #include "data/message_file.h"
 #include "platform/errors.h"
@@ -80,6 +84,32 @@ class MessageViewModel : public QSortFilterProxyModel {
   QString filter_;
 };
 
+// Filters the whole application's events and calls `arrived` on each input event (before it is
+// delivered: it then acts on what `arrived` did).
+class InputGate : public QObject {
+ public:
+  InputGate(std::function<void()> arrived, QObject* parent) : QObject(parent), arrived_(std::move(arrived)) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride:  // comes before a key is matched to a mnemonic
+      case QEvent::KeyPress:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        arrived_();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> arrived_;
+};
+
 QPushButton* commandButton(QWidget* parent, const QString& text, const char* name) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QLatin1String(name));
@@ -119,11 +149,19 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
                  Qt::WindowCloseButtonHint);
   workingCopy_.clear();
 
-  std::vector<records::MessageRecord> messages;
-  const data::Outcome loaded = storage_.loadMessages(&messages);
-  model_.setMessages(std::move(messages));
-  reportStorage(prompter_, parent, loaded, QStringLiteral("Message file not read."),
-                QStringLiteral("Message file"));
+  // The list is read while the window is built and shown; the first input waits for it, and the
+  // end of the read puts it in otherwise.
+  inputGate_ = new InputGate([this] { finishLoading(); }, this);
+  QCoreApplication::instance()->installEventFilter(inputGate_);
+  const auto load = [this] {
+    loadOutcome_ = storage_.loadMessages(&loadedList_);
+    QMetaObject::invokeMethod(this, &MessageTableScreen::finishLoading, Qt::QueuedConnection);
+  };
+  try {
+    loader_ = std::jthread(load);
+  } catch (const std::system_error&) {
+    load();  // no thread to be had: the list is read here, before the window shows
+  }
 
   listView_ = place(new QTreeView(this), 4, 5, 167, 98);
   listView_->setObjectName(QStringLiteral("messageList"));
@@ -218,7 +256,20 @@ void MessageTableScreen::run() {
   saveList();
 }
 
+void MessageTableScreen::finishLoading() {
+  if (!loading_) return;
+  loading_ = false;  // first: a notice below runs an event loop of its own
+  if (loader_.joinable()) loader_.join();
+  QCoreApplication::instance()->removeEventFilter(inputGate_);
+  inputGate_->deleteLater();  // it may be filtering the event that got here
+  inputGate_ = nullptr;
+  model_.setMessages(std::exchange(loadedList_, {}));
+  reportStorage(prompter_, this, loadOutcome_, QStringLiteral("Message file not read."),
+                QStringLiteral("Message file"));
+}
+
 void MessageTableScreen::saveList() {
+  finishLoading();
   const data::Outcome saved = storage_.saveMessages(model_.messages());
   reportStorage(prompter_, nullptr, saved, QStringLiteral("Message file not saved."),
                 QStringLiteral("Message file kept."), QStringLiteral("Message file not completed."),
@@ -296,6 +347,7 @@ void MessageTableScreen::updateButtons() {
 }
 
 void MessageTableScreen::runUpdate(UpdateRequest request) {
+  finishLoading();
   const int row = selectedRow();
   if (request != UpdateRequest::kAdd && row < 0) return;
   if ((request == UpdateRequest::kAdd || request == UpdateRequest::kDuplicate) &&
@@ -326,6 +378,7 @@ void MessageTableScreen::runUpdate(UpdateRequest request) {
 }
 
 void MessageTableScreen::generateSelected() {
+  finishLoading();
   const int row = selectedRow();
   if (row < 0) return;
   const records::MessageRecord& message = model_.at(row);

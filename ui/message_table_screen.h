@@ -1,12 +1,20 @@
 // MESSAGETABLESCREEN ("VORKA 1.5 - Message Table"): the program's main window. It loads the
 // message list as it opens, offers every command as a button, keeps one row selected while the
 // list is not empty, and saves the list when it has closed (through Quit or its frame).
+//
+// The list is read on a thread of its own while the window is built and shown, so that a long
+// list does not hold the window back; the rows come into the view as soon as the read ends. No
+// input reaches the window before that: the first key, click or wheel turn waits for the read and
+// puts the list in, and so do the commands and the save, so nothing ever acts on (or saves) a list
+// that is still empty because its file had not been read yet.
 #pragma once
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
+#include <thread>
+#include <vector>
 
 #include "data/font_file.h"
 #include "records/letter_table.h"
@@ -31,15 +39,26 @@ class MessageTableScreen : public DialogScreen {
   // The dialog units the filter strip adds below the window's own controls.
   static constexpr int kFilterUnits = 14;
 
-  // Loads the message list from `storage`. `cfg` is the global setup record.
+  // Starts loading the message list from `storage` (see above). `cfg` is the global setup
+  // record. REQUIRES: nothing else uses `storage` until the load has ended (any input and every
+  // command waits for it).
   MessageTableScreen(QWidget* parent, Prompter& prompter, Storage& storage, records::SetupRecord& cfg);
 
   // Shows the window until the user quits, then saves the message list.
   void run();
-  // Saves the message list (closing step of run()).
+  // Saves the message list (closing step of run()), once it has been loaded.
   void saveList();
+  // Waits for the load if it has not ended, puts its list into the view with the first row
+  // selected and shows its notices. Does nothing once done.
+  void finishLoading();
+  // Whether the loaded list is in the view.
+  bool listLoaded() const { return !loading_; }
 
-  MessageListModel& list() { return model_; }
+  // The list, loaded (see finishLoading).
+  MessageListModel& list() {
+    finishLoading();
+    return model_;
+  }
   // The list position (0-based) of the selected row, whatever the view's order and filter;
   // -1 when no row is shown.
   int selectedRow() const;
@@ -79,6 +98,13 @@ class MessageTableScreen : public DialogScreen {
   QPushButton* deleteButton_ = nullptr;
   QPushButton* duplicateButton_ = nullptr;
   QPushButton* generateButton_ = nullptr;
+
+  // The load: its result waits here until finishLoading takes it.
+  bool loading_ = true;
+  std::vector<records::MessageRecord> loadedList_;
+  data::Outcome loadOutcome_;
+  QObject* inputGate_ = nullptr;  // holds input back until the load has ended
+  std::jthread loader_;           // last: joined before the members it fills are destroyed
 };
 
 }  // namespace vorka::ui

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   vorka::records::SetupRecord cfg = setupRecord;
   bool ok = true;
   vorka::ui::MessageTableScreen table(nullptr, prompter, storage, cfg);
+  table.finishLoading();  // the picture shows the rows
   ok &= shoot(table, dir + QStringLiteral("/message_table.png"));
   vorka::records::MessageRecord workingCopy;
   {

@@ -13,7 +13,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "data/message_file.h"
 #include "data/setup_file.h"
@@ -21,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "support/modal_driver.h"
 #include "support/records_fixture.h"
 #include "support/scripted_prompter.h"
@@ -95,6 +99,36 @@ void click(QWidget* window, const char* name) {
 // The message table's list as it is now.
 Messages listOf(QWidget* table) {
   return qobject_cast<MessageTableScreen*>(table)->list().messages();
+}
+
+// The disk, where each open of VORKA.TPS waits until release(): a load that takes its time.
+class HeldMessageFile final : public platform::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  ~HeldMessageFile() override { release(); }
+  void release() {
+    released_ = true;
+    released_.notify_all();
+  }
+  int open(const std::string& path, const platform::OpenMode& mode,
+           std::unique_ptr<platform::File>* file) override {
+    if (path.ends_with("/VORKA.TPS")) released_.wait(false);
+    return ForwardingFileSystem::open(path, mode, file);
+  }
+
+ private:
+  std::atomic<bool> released_{false};
+};
+
+// `log` with the notices of the message list's load after the table's own entry. They come once
+// the table has shown, and the driver notes the table at a turn of the event loop of its own,
+// before or after them.
+QStringList noticesAfterTheTable(QStringList log) {
+  const qsizetype table = log.indexOf(QStringLiteral("MESSAGETABLESCREEN"));
+  qsizetype first = table;
+  while (first > 0 && log[first - 1].startsWith(QStringLiteral("box:"))) --first;
+  if (table > 0) log.move(table, first);
+  return log;
 }
 
 QByteArray contents(const QString& path) {
@@ -284,6 +318,32 @@ class FileStorageTest : public QObject {
     QVERIFY(second.prompter.asked.empty());
   }
 
+  // Quit pressed while a long list is still being read: the window has shown without its rows,
+  // the press waits for them, and the file keeps every message.
+  void quitBeforeTheListIsReadKeepsEveryMessage() {
+    writeSetup(records::SetupRecord::setupDefaults());
+    Messages stored;
+    for (int i = 0; i < 2000; ++i) stored.push_back(testing::message("M" + std::to_string(i), "M.CFG"));
+    writeMessages(stored);
+    HeldMessageFile held(disk());
+    bool shownEmpty = false;
+    Run run;
+    run.go(held, {press("okButton"), [&](QWidget* table) {
+                    shownEmpty = !qobject_cast<MessageTableScreen*>(table)->listLoaded() &&
+                                 qobject_cast<MessageTableScreen*>(table)->view().rowCount() == 0;
+                    std::jthread releaser([&held] {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      held.release();
+                    });
+                    testing::clickButton(table, "quitButton");
+                  }});
+    QVERIFY(shownEmpty);
+    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
+    const Messages after = messagesIn(data::kMessageFileName);
+    QCOMPARE(after.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) QVERIFY(testing::sameMessage(after[i], stored[i]));
+  }
+
   // A message file that cannot be read is reported at the start with its name; after Quit it is
   // still there byte for byte, and the list is in a file beside it whose name is shown.
   void damagedMessageFileKeptAndListSavedBeside() {
@@ -301,8 +361,9 @@ class FileStorageTest : public QObject {
                       testing::clickButton(form, "okButton");
                     },
                     press("quitButton")});
-    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "box:Message file not read.", "MESSAGETABLESCREEN",
-                                   "UPDATEMESSAGESCREEN", "MESSAGETABLESCREEN", "box:Message file kept."}));
+    QCOMPARE(noticesAfterTheTable(run.log),
+             (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "box:Message file not read.",
+                          "UPDATEMESSAGESCREEN", "MESSAGETABLESCREEN", "box:Message file kept."}));
     const MessageBoxRequest* notRead = run.box(QStringLiteral("Message file not read."));
     const MessageBoxRequest* kept = run.box(QStringLiteral("Message file kept."));
     QVERIFY(notRead && kept);
@@ -375,8 +436,9 @@ class FileStorageTest : public QObject {
                       shown = listOf(table);
                       testing::clickButton(table, "quitButton");
                     }});
-    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "box:Message file not read.", "MESSAGETABLESCREEN",
-                                   "box:Message file kept."}));
+    QCOMPARE(noticesAfterTheTable(run.log),
+             (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN", "box:Message file not read.",
+                          "box:Message file kept."}));
     QCOMPARE(shown.size(), readable.size());
     for (std::size_t i = 0; i < shown.size(); ++i)
       QVERIFY2(testing::sameMessage(shown[i], readable[i]), qPrintable(QString::number(i)));
@@ -412,8 +474,8 @@ class FileStorageTest : public QObject {
                         testing::clickButton(table, "generateButton");
                         testing::clickButton(table, "quitButton");
                       }});
-    QCOMPARE(run.log, (QStringList{"ABOUTBOXSCREEN", "box:Message file", "MESSAGETABLESCREEN",
-                                   "box:Message Script Saved."}));
+    QCOMPARE(noticesAfterTheTable(run.log), (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN",
+                                                         "box:Message file", "box:Message Script Saved."}));
     QCOMPARE(shown.size(), stored.size());
     for (std::size_t i = 0; i < shown.size(); ++i) QVERIFY(testing::sameMessage(shown[i], stored[i]));
     const MessageBoxRequest* told = run.box(QStringLiteral("Message file"));

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "data/message_file.h"
 #include "platform/errors.h"
@@ -23,11 +26,23 @@ using vorka::ui::testing::message;
 
 namespace {
 
+// The window over an in-memory message file, shown once its list has come in; with `held`, shown
+// at once while the load waits until release() (or the end of the test).
 struct Table {
-  explicit Table(std::vector<records::MessageRecord> messages) {
+  explicit Table(std::vector<records::MessageRecord> messages, bool held = false) {
     storage.messageFile = std::move(messages);
+    if (held) storage.whileLoading = [this] { released.wait(false); };
     screen = std::make_unique<MessageTableScreen>(nullptr, prompter, storage, cfg);
     screen->show();
+    if (!held) (void)QTest::qWaitFor([this] { return screen->listLoaded(); });
+  }
+  ~Table() {
+    release();
+    screen.reset();  // joins the load
+  }
+  void release() {
+    released = true;
+    released.notify_all();
   }
   QPushButton* button(const char* name) { return screen->findChild<QPushButton*>(QLatin1String(name)); }
   void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
@@ -47,6 +62,7 @@ struct Table {
   std::unique_ptr<MessageTableScreen> screen;
   QStringList log;
   testing::ModalDriver driver{&log};
+  std::atomic<bool> released{false};
 };
 
 // A form step: type into the entries that are named, then press Ok.
@@ -294,6 +310,88 @@ class MessageTableTest : public QObject {
       QVERIFY(table.prompter.asked[0].text.contains(QStringLiteral("C:\\GAMES\\QUAKE\\ID1\\")));
       QVERIFY(table.prompter.asked[0].text.contains(QStringLiteral("Setup")));
     }
+  }
+
+  // The window shows before its list has been read, with no row and the list-dependent buttons
+  // off; the rows then come in by themselves, the first one selected.
+  void windowShowsBeforeItsRowsComeIn() {
+    Table table({message("A", "A.CFG"), message("B", "B.CFG")}, true);
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    QVERIFY(table.screen->isVisible());
+    QCOMPARE(view->model()->rowCount(), 0);
+    QVERIFY(!table.button("editButton")->isEnabled());
+    QVERIFY(!table.screen->listLoaded());
+    table.release();
+    QTRY_VERIFY(table.screen->listLoaded());
+    QCOMPARE(view->model()->rowCount(), 2);
+    QCOMPARE(table.screen->selectedRow(), 0);
+    QVERIFY(table.button("editButton")->isEnabled());
+    QVERIFY(table.prompter.asked.empty());
+  }
+
+  // Input that comes while the list is still being read (typed ahead, or a quick close) waits for
+  // it and acts on the whole list: the saved file never lacks a stored message.
+  void inputBeforeTheLoadEndsActsOnTheWholeList_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("opensForm");  // the action opens the update form
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("generated");
+    const QStringList stored{"A", "B", "C"};
+    QTest::newRow("close through the frame") << "close" << false << stored << "";
+    QTest::newRow("Quit") << "quitButton" << false << stored << "";
+    QTest::newRow("Return edits the first row") << "return" << true << QStringList{"A!", "B", "C"} << "";
+    QTest::newRow("Insert adds after them") << "insert" << true << QStringList{"A", "B", "C", "!"} << "";
+    QTest::newRow("Delete deletes the first row") << "delete" << true << QStringList{"B", "C"} << "";
+    QTest::newRow("Generate Message, still off") << "generateButton" << false << stored << "A";
+  }
+  void inputBeforeTheLoadEndsActsOnTheWholeList() {
+    QFETCH(QString, action);
+    QFETCH(bool, opensForm);
+    QFETCH(QStringList, saved);
+    QFETCH(QString, generated);
+    Table table({message("A", "A.CFG"), message("B", "B.CFG"), message("C", "C.CFG")}, true);
+    QString generatedText;
+    table.storage.generator = [&](const records::MessageRecord& m, const records::SetupRecord&,
+                                  const records::LetterTable&, generation::GenerationState&) {
+      generatedText = QString::fromLatin1(m.MESSAGETEXT.clipped());
+      return generation::GenerationResult{};
+    };
+    QCOMPARE(table.storage.files.createDirectory("/GAMES/QUAKE/ID1"), int{kOk});  // the script folder
+    // The form types "!" at the end of the text (and a script name where there is none) and
+    // confirms; Ok on the delete form deletes.
+    table.driver.then([](QWidget* form) {
+      auto* entry = form->findChild<QLineEdit*>(QStringLiteral("messageText"));
+      QTest::keyClick(entry, Qt::Key_End);
+      QTest::keyClicks(entry, QStringLiteral("!"));
+      auto* script = form->findChild<QLineEdit*>(QStringLiteral("scriptName"));
+      if (script->text().isEmpty()) QTest::keyClicks(script, QStringLiteral("X.CFG"));
+      clickButton(form, "okButton");
+    });
+    auto* view = table.screen->findChild<QTreeView*>(QStringLiteral("messageList"));
+    QCOMPARE(view->model()->rowCount(), 0);
+    // The load ends a little after the action has begun, while the action waits for it.
+    std::jthread releaser([&table] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      table.release();
+    });
+    if (action == "close") {
+      table.screen->close();
+    } else if (action == "return") {
+      QTest::keyClick(view, Qt::Key_Return);
+    } else if (action == "insert") {
+      QTest::keyClick(view, Qt::Key_Insert);
+    } else if (action == "delete") {
+      QTest::keyClick(view, Qt::Key_Delete);
+    } else {
+      table.click(qPrintable(action));
+    }
+    table.screen->saveList();
+    QCOMPARE(table.driver.done(), opensForm);
+    QStringList savedTexts;
+    for (const auto& m : *table.storage.messageFile)
+      savedTexts.append(QString::fromLatin1(m.MESSAGETEXT.clipped()));
+    QCOMPARE(savedTexts, saved);
+    QCOMPARE(generatedText, generated);
   }
 
   void addBeyondTheListLimitIsRefused() {
