@@ -37,11 +37,21 @@ struct Inputs {
   std::string scriptDirectory = "quake/";
 };
 
+// `text` as a JSON string, for the paths of Windows with their backslashes.
+std::string jsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 GenerateArguments writeInputs(const TempDir& dir, const Inputs& inputs) {
   std::filesystem::create_directory(dir.file("quake"));
   writeFile(dir.file("message.jsonl"), inputs.message + "\n");
-  writeFile(dir.file("setup.jsonl"), "{" + inputs.setupFields + "\"CFG:QUAKECFGDIR\": \"" +
-                                         dir.file(inputs.scriptDirectory) + "\"}\n");
+  writeFile(dir.file("setup.jsonl"), "{" + inputs.setupFields + "\"CFG:QUAKECFGDIR\": " +
+                                         jsonString(dir.file(inputs.scriptDirectory)) + "}\n");
   writeFile(dir.file("font.jsonl"), inputs.font);
   return {dir.file("message.jsonl"), dir.file("setup.jsonl"), dir.file("font.jsonl")};
 }
@@ -121,25 +131,27 @@ TEST(GenerateCommand, RefusesBadInputAndBadSettingsWritingNothing) {
   const struct {
     const char* what;
     Inputs inputs;
-    std::string error;  // after the temporary directory's path
+    std::string file;   // in the temporary directory
+    std::string error;  // after the file's path
   } cases[] = {
-      {"name length", setup(R"("CFG:NAMELENGTH": 40, )"),
-       "/quake/HI.CFG: 200 The setup's name length (NAMELENGTH) is too large"},
-      {"never set up", setup(R"("CFG:MAXLINESPERSCRIPT": 0, )"),
-       "/quake/HI.CFG: 201 The setup's maximum lines per script (MAXLINESPERSCRIPT)"},
+      {"name length", setup(R"("CFG:NAMELENGTH": 40, )"), "quake/HI.CFG",
+       ": 200 The setup's name length (NAMELENGTH) is too large"},
+      {"never set up", setup(R"("CFG:MAXLINESPERSCRIPT": 0, )"), "quake/HI.CFG",
+       ": 201 The setup's maximum lines per script (MAXLINESPERSCRIPT)"},
       {"field out of its type", message(R"({"MTB:SCRIPTNAME": "HI.CFG", "MTB:SCROLLDELAY": 300})"),
-       R"(/message.jsonl: line 1: field "MTB:SCROLLDELAY": 300 does not fit a BYTE)"},
-      {"two messages", message("{}\n{}"), "/message.jsonl: holds 2 records; expected one message record"},
-      {"bad font line", badFont, R"(/font.jsonl: line 4: field "FF:ROW5": unknown field of a letter record)"},
+       "message.jsonl", R"(: line 1: field "MTB:SCROLLDELAY": 300 does not fit a BYTE)"},
+      {"two messages", message("{}\n{}"), "message.jsonl", ": holds 2 records; expected one message record"},
+      {"bad font line", badFont, "font.jsonl",
+       R"(: line 4: field "FF:ROW5": unknown field of a letter record)"},
       {"script outside", message(R"({"MTB:MESSAGETEXT": "HI", "MTB:SCRIPTNAME": "..\\HI.CFG"})"),
-       "/quake/../HI.CFG: 204 The script name (SCRIPTNAME) must stay inside"},
+       "quake/../HI.CFG", ": 204 The script name (SCRIPTNAME) must stay inside"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     const CliRun run = runBinary(writeInputs(dir, c.inputs));
     EXPECT_EQ(run.exit, kExitFailure) << c.what;
     EXPECT_EQ(run.out, "") << c.what;
-    const std::string want = "vorka-cli: " + dir.path() + c.error;
+    const std::string want = "vorka-cli: " + dir.file(c.file) + c.error;
     EXPECT_EQ(run.err.substr(0, want.size()), want) << c.what;
     EXPECT_TRUE(scripts(dir).empty()) << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir.file("HI.CFG"))) << c.what;
@@ -153,8 +165,13 @@ TEST(GenerateCommand, ReportsTheFileThatCouldNotBeWritten) {
   CliRun run = runBinary(writeInputs(dir, inputs));
   EXPECT_EQ(run.exit, kExitFailure);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "vorka-cli: " + dir.file("missing/HI.CFG") + ": 3 Path Not Found (No such file or directory)\n");
+  const std::string failed = "vorka-cli: " + dir.file("missing/HI.CFG") + ": 3 Path Not Found (";
+#ifdef _WIN32
+  // The reason is the system's own message, which differs between Windows versions and wine.
+  EXPECT_TRUE(run.err.starts_with(failed) && run.err.ends_with(")\n")) << run.err;
+#else
+  EXPECT_EQ(run.err, failed + "No such file or directory)\n");
+#endif
 
   const GenerateArguments missingFont{dir.file("message.jsonl"), dir.file("setup.jsonl"),
                                       dir.file("none.jsonl")};

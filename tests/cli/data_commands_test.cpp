@@ -116,7 +116,7 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
   // among CLI11's words; the other refusals are given whole.
   const struct {
     std::string arguments;
-    std::string error;  // after "vorka-cli: "; "@" stands for the directory
+    std::string error;  // after "vorka-cli: "; "@/" stands for the directory and its separator
     int exit;
     bool whole = true;  // the whole of standard error, else a part of it
   } cases[] = {
@@ -142,8 +142,8 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
   for (const auto& c : cases) {
     const CliRun run = runIn(dir, c.arguments);
     std::string want = c.error;
-    for (std::size_t at = want.find('@'); at != std::string::npos; at = want.find('@'))
-      want.replace(at, 1, dir.path());
+    for (std::size_t at = want.find("@/"); at != std::string::npos; at = want.find("@/"))
+      want.replace(at, 2, dir.file(""));
     EXPECT_EQ(run.exit, c.exit) << c.arguments;
     if (c.whole) {
       EXPECT_EQ(run.err, "vorka-cli: " + want) << c.arguments;

@@ -3,6 +3,7 @@
 // one holds open gives the other code 5.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -153,7 +154,7 @@ TEST(TwoCopies, SavesAtTheSameMomentLoseNothingSilently) {
       }
       EXPECT_TRUE(files.insert(save.file).second) << "both copies saved to " << save.file;
       std::string why;
-      const std::string name = save.file.substr(save.file.rfind('/') + 1);
+      const std::string name = std::filesystem::path(save.file).filename().string();
       EXPECT_EQ(storedVariant(dir.path(), Kind::kMessages, &why, name), 2 + copy)
           << "copy " << copy << " saved to " << name << ": " << why;
     }

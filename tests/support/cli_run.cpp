@@ -31,6 +31,12 @@ CliRun runCli(const std::vector<std::string>& arguments, const std::string& dire
   run.exit = finished.exited ? finished.status : -1;
   run.out = readFile(captured.file("stdout"));
   run.err = readFile(captured.file("stderr"));
+#ifdef _WIN32
+  // Standard error is a text stream, which ends its lines with CR LF on Windows; the bytes of
+  // standard output are the tests' business.
+  for (std::size_t at = run.err.find("\r\n"); at != std::string::npos; at = run.err.find("\r\n", at))
+    run.err.erase(at, 1);
+#endif
   return run;
 }
 
