@@ -31,29 +31,33 @@ struct Record {
 // Builds a record from its key and data part. REQUIRES: key.size() <= 0xFFFF.
 Record makeRecord(ByteSpan key, ByteSpan data = {});
 
-// Unsigned byte-wise comparison; on a common prefix the shorter key is the smaller.
-// Returns <0, 0 or >0. Inline, eight bytes at a time: the tree compares short keys (9 bytes for
-// a data record) many times per insertion, where a call to memcmp costs more than the work.
-[[nodiscard]] inline int compareKeys(ByteSpan a, ByteSpan b) {
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  const std::uint8_t* x = a.data();
-  const std::uint8_t* y = b.data();
+// How many leading bytes of x and y are equal, at most `limit`. Inline, eight bytes at a time:
+// the tree compares short keys (9 bytes for a data record) many times per insertion, and the
+// page encoder measures every record against the one before, where a call to memcmp costs more
+// than the work.
+[[nodiscard]] inline std::size_t commonPrefix(const std::uint8_t* x, const std::uint8_t* y,
+                                              std::size_t limit) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= common; i += 8) {
+    for (; i + 8 <= limit; i += 8) {
       std::uint64_t u = 0;
       std::uint64_t v = 0;
       std::memcpy(&u, x + i, sizeof u);
       std::memcpy(&v, y + i, sizeof v);
-      if (u != v) {
-        // The lowest differing byte of the little-endian words is the first differing byte.
-        const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(u ^ v)) / 8;
-        return x[k] < y[k] ? -1 : 1;
-      }
+      // The lowest differing byte of the little-endian words is the first differing byte.
+      if (u != v) return i + static_cast<std::size_t>(std::countr_zero(u ^ v)) / 8;
     }
   }
-  for (; i < common; ++i) {
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  while (i < limit && x[i] == y[i]) ++i;
+  return i;
+}
+
+// Unsigned byte-wise comparison; on a common prefix the shorter key is the smaller.
+// Returns <0, 0 or >0.
+[[nodiscard]] inline int compareKeys(ByteSpan a, ByteSpan b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  if (const std::size_t k = commonPrefix(a.data(), b.data(), common); k < common) {
+    return a[k] < b[k] ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;

@@ -1,7 +1,6 @@
 #include "tps/record_area.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "tps/corruption.h"
@@ -14,24 +13,10 @@ constexpr std::uint8_t kLengthFollows = 0x80;
 constexpr std::uint8_t kKeyLengthFollows = 0x40;
 constexpr std::size_t kMaxShared = 63;
 
-// The common leading bytes of two records, limited to min(63, both lengths); eight bytes at a
-// time (the first differing byte is the lowest nonzero byte of the two words' difference).
+// The common leading bytes of two records, limited to min(63, both lengths).
 std::size_t sharedPrefix(const Record& previous, const Record& record) {
-  const std::size_t limit = std::min({kMaxShared, record.length(), previous.length()});
-  const std::uint8_t* a = previous.bytes.data();
-  const std::uint8_t* b = record.bytes.data();
-  std::size_t s = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; s + 8 <= limit; s += 8) {
-      std::uint64_t x = 0;
-      std::uint64_t y = 0;
-      std::memcpy(&x, a + s, sizeof x);
-      std::memcpy(&y, b + s, sizeof y);
-      if (x != y) return s + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
-    }
-  }
-  while (s < limit && a[s] == b[s]) ++s;
-  return s;
+  return commonPrefix(previous.bytes.data(), record.bytes.data(),
+                      std::min({kMaxShared, record.length(), previous.length()}));
 }
 
 }  // namespace
