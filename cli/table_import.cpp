@@ -106,8 +106,11 @@ int importTable(platform::FileSystem& fs, const TableImport& request,
     err << describeFailure(*path, code) << "; the " << request.kind
         << (complete ? " records were written, and the file was completed\n"
                      : " records were written, and the file will be completed the next time it is opened\n");
-  } else {
+  } else if (before.exists) {
     err << describeFailure(*path, code) << "; nothing was written, the file holds what it held before\n";
+  } else {
+    // The rewrite's own open made the file; without a commit it holds no table.
+    err << describeFailure(*path, code) << "; no records were written, the new file holds none\n";
   }
   return kExitFailure;
 }

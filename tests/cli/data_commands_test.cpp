@@ -377,7 +377,7 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
     bool persistent;  // every write from then on fails, so the file stays to be completed
     std::string error;
   } cases[] = {
-      {1, false, failure + "; nothing was written, the file holds what it held before\n"},
+      {1, false, failure + "; no records were written, the new file holds none\n"},
       {writes, false, failure + "; the letter records were written, and the file was completed\n"},
       {writes, true,
        failure +
@@ -393,6 +393,9 @@ TEST(DataCommandsWriting, FontImportTellsAFailedWriteFromAFileLeftToBeCompleted)
     EXPECT_EQ(runFontImport(fs, {"/BIG.txt", "/NEW.FNT"}, std::cin, out, err), kExitFailure);
     EXPECT_EQ(err.str(), c.error);
     EXPECT_EQ(out.str(), "");
+    std::vector<records::LetterRecord> letters;
+    (void)data::readFontRecords(target, "/NEW.FNT", &letters);
+    EXPECT_EQ(letters.empty(), c.write == 1) << "what the report says of the file";
   }
 }
 
