@@ -6,7 +6,10 @@
 // a directory with a setup (its first window is then the About box) and, for the message table
 // figures, a VORKA.TPS of 3 or of 32767 messages written by vorka-cli import; the About box is
 // closed with its default button (a Return key sent to it) and the table's window mapping ends
-// that run, when the program's peak resident size (VmHWM) is read.
+// that run's start-up figure. The table's list is read while the window is built, and its rows may
+// be drawn after the map, so the bench then watches the window's image for 300 ms and takes the
+// time of its last change too: when the rows had been drawn. The program's peak resident size (VmHWM) is read
+// after that.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,9 +24,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -137,6 +142,32 @@ class XServer {
     }
   }
 
+  // Watches what `window` shows until `until`: returns the time of its last change, when the
+  // window came to show what it shows at the end (nothing when it could not be read).
+  std::optional<Clock::time_point> lastChange(xcb_window_t window, Clock::time_point until) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, window), nullptr);
+    if (geometry == nullptr) return std::nullopt;
+    const uint16_t width = geometry->width, height = geometry->height;
+    std::free(geometry);
+    std::optional<Clock::time_point> changed;
+    std::size_t last = 0;
+    while (Clock::now() < until) {
+      xcb_get_image_reply_t* image = xcb_get_image_reply(
+          conn_, xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u), nullptr);
+      const auto taken = Clock::now();
+      if (image == nullptr) return std::nullopt;
+      const std::size_t hash = std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+                           static_cast<std::size_t>(xcb_get_image_data_length(image))));
+      std::free(image);
+      if (!changed || hash != last) changed = taken;
+      last = hash;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return changed;
+  }
+
   // Presses and releases Return in `window`: the default button of a dialog.
   void pressReturn(xcb_window_t window) {
     for (uint8_t type : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
@@ -219,6 +250,7 @@ void writeDataDirectories(const fs::path& root) {
 
 struct Sample {
   double ms = 0;
+  double drawnMs = 0;  // the message table: to the last change of what it shows (its rows drawn)
   long peakKb = 0;
 };
 std::map<std::string, std::vector<Sample>> samples;
@@ -236,8 +268,14 @@ std::optional<Sample> startOnce(const std::vector<std::string>& program, const f
   const auto end = Clock::now();
   Sample s;
   s.ms = std::chrono::duration<double, std::milli>(end - start).count();
-  // The table's first paint follows its map; its memory counts too.
-  if (toTable) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The table's first paint follows its map, and its rows may come after that: what it shows is
+  // watched for 300 ms, and its memory then counts too.
+  if (toTable && window) {
+    const std::optional<Clock::time_point> drawn =
+        server->lastChange(*window, end + std::chrono::milliseconds(300));
+    if (!drawn) fail("cannot read the window's image");
+    s.drawnMs = std::chrono::duration<double, std::milli>(*drawn - start).count();
+  }
   s.peakKb = peakRssKb(pid);
   stop(pid);
   if (!window) return std::nullopt;
@@ -293,6 +331,15 @@ void printSummary(int runs) {
   }
   std::printf("  the message table, 32767 against 3 messages: %.2f x (target at most 1.3)\n",
               ms("table") / ms("small"));
+  auto drawn = [](const std::string& key) {
+    std::vector<double> v;
+    for (const Sample& s : samples[key]) v.push_back(s.drawnMs);
+    return median(v);
+  };
+  std::printf(
+      "To the message table's last change on the screen, its rows drawn (median): 3 messages %.1f ms,\n"
+      "  32767 messages %.1f ms: %.2f x\n",
+      drawn("small"), drawn("table"), drawn("table") / drawn("small"));
 }
 
 }  // namespace
