@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -154,6 +155,13 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
   inputGate_ = new InputGate([this] { finishLoading(); }, this);
   QCoreApplication::instance()->installEventFilter(inputGate_);
   const auto load = [this] {
+    // Room for the most the list can hold, taken at once: a long list is then not copied over as
+    // it grows, and the pages a short one leaves untouched cost no memory.
+    try {
+      loadedList_.reserve(data::kMaxMessages);
+    } catch (const std::bad_alloc&) {
+      // The list grows as it is read instead.
+    }
     loadOutcome_ = storage_.loadMessages(&loadedList_);
     QMetaObject::invokeMethod(this, &MessageTableScreen::finishLoading, Qt::QueuedConnection);
   };
