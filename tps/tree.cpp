@@ -200,6 +200,11 @@ int Tree::walk(const std::function<int(const Record&)>& visit) {
 // ---- Changing -------------------------------------------------------------------------------
 
 void Tree::forgetInsertLeaf() {
+  forgetInsertion();
+  removeLeaf_.reset();
+}
+
+void Tree::forgetInsertion() {
   insertLeaf_.reset();
   insertLeafEnd_.reset();
   insertedAt_ = kNoPosition;
@@ -225,6 +230,7 @@ PageNumber Tree::create() {
 }
 
 int Tree::insert(Record&& record) {
+  removeLeaf_.reset();
   const ByteSpan key = record.key();
   std::shared_ptr<Page> leaf;
   // Additions in increasing key order land in the leaf of the previous insertion while the key
@@ -389,6 +395,22 @@ int Tree::splitIfNeeded(PageNumber number, std::size_t appendedAt) {
 
 int Tree::remove(ByteSpan key, Record* removed) {
   if (key.empty()) return pages_.corrupt(kRemovedRecordMissing);
+  // A record after the first of the leaf of the last removal: that leaf and its parent are
+  // changed copies already and its first key stays, so taking the record out of the leaf is all
+  // that a descent and climb would do.
+  if (removeLeaf_ && pages_.isChangedCopy(removeLeaf_)) {
+    Page& leaf = *removeLeaf_;
+    const std::ptrdiff_t index = lastAtOrBelow(leaf, key, false);
+    if (index > 0 && compareKeys(leaf.records[static_cast<std::size_t>(index)].key(), key) == 0) {
+      forgetInsertion();
+      walkPath_.clear();
+      const auto i = static_cast<std::size_t>(index);
+      leaf.sizeEstimate -= recordCost(leaf, leaf.records[i]);
+      if (removed) *removed = std::move(leaf.records[i]);
+      leaf.records.erase(leaf.records.begin() + index);
+      return kOk;
+    }
+  }
   forgetInsertLeaf();
   Path path;
   if (const int rc = descendTo(key, 0, &path)) return rc;
@@ -436,6 +458,12 @@ int Tree::remove(ByteSpan key, Record* removed) {
   }
   // Only the empty record remained.
   if (child->records.empty()) return pages_.consistency(kRemovedRecordMissing);
+  // Without pages freed or split no page moved: the leaf and its parent stay changed copies in
+  // their places, for the next removal from the same leaf.
+  if (emptied.empty() && grown.empty()) {
+    removeLeaf_ = page;
+    return kOk;
+  }
   if (const int rc = pages_.freePages(std::move(emptied))) return rc;
   for (const std::shared_ptr<Page>& grownPage : grown) {
     if (const int rc = splitIfNeeded(grownPage->number)) return rc;
@@ -446,17 +474,42 @@ int Tree::remove(ByteSpan key, Record* removed) {
 int Tree::removeTable(std::uint32_t table) {
   Bytes prefix(4);
   putBig32(prefix.data(), table);
-  std::vector<Bytes> keys;
-  Bytes key = prefix;
+  const auto ofTable = [&](const Record& record) {
+    return record.keyLength >= 4 && std::equal(prefix.begin(), prefix.end(), record.bytes.begin());
+  };
+  // Every key of the table lies below `end`: the next table's prefix, or for the last table
+  // number a key longer than any record, above every key.
+  Bytes end = table < 0xFFFFFFFFu ? Bytes(4) : Bytes(kMaxRecordLength + 1, 0xFF);
+  if (table < 0xFFFFFFFFu) putBig32(end.data(), table + 1);
+  // Leaf by leaf from the table's end: the table's records of the leaf that holds the last one
+  // left, removed last first, while that leaf is still in the cache.
+  Bytes keys;
+  std::vector<std::size_t> starts;
   while (true) {
-    std::optional<Record> next;
-    if (const int rc = nextAfter(key, &next)) return rc;
-    if (!next || next->keyLength < 4 || !std::equal(prefix.begin(), prefix.end(), next->bytes.begin())) break;
-    key.assign(next->key().begin(), next->key().end());
-    keys.push_back(key);
-  }
-  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-    if (const int rc = remove(*it, nullptr)) return rc;
+    keys.clear();
+    starts.clear();
+    bool more = false;
+    {
+      Path path;
+      const Record* last = nullptr;
+      if (const int rc = leafRecord(end, true, &path, &last)) return rc;
+      if (last == nullptr || !ofTable(*last)) break;
+      const Page& leaf = *path.back().page;
+      auto first = static_cast<std::size_t>(path.back().index);
+      while (first > 0 && ofTable(leaf.records[first - 1])) --first;
+      more = first == 0;
+      for (auto i = static_cast<std::size_t>(path.back().index) + 1; i-- > first;) {
+        starts.push_back(keys.size());
+        const ByteSpan key = leaf.records[i].key();
+        keys.insert(keys.end(), key.begin(), key.end());
+      }
+    }
+    for (std::size_t n = 0; n < starts.size(); ++n) {
+      const std::size_t stop = n + 1 < starts.size() ? starts[n + 1] : keys.size();
+      if (const int rc = remove(ByteSpan(keys).subspan(starts[n], stop - starts[n]), nullptr)) return rc;
+    }
+    if (!more) break;
+    end.assign(keys.begin() + static_cast<std::ptrdiff_t>(starts.back()), keys.end());
   }
   return kOk;
 }

@@ -90,8 +90,8 @@ class Tree {
   [[nodiscard]] int findParent(const Page& page, std::shared_ptr<Page>* parent, std::size_t* index);
 
   // Forget the remembered positions: the leaf that answers the next nextAfter (whenever a page
-  // is about to change) and the leaf of the last insertion (whenever pages are renumbered,
-  // committed or dropped).
+  // is about to change) and the leaves of the last insertion and removal (whenever pages are
+  // renumbered, committed or dropped).
   void forgetWalkLeaf() { walkPath_.clear(); }
   void forgetInsertLeaf();
 
@@ -119,6 +119,8 @@ class Tree {
   [[nodiscard]] int walkPage(PageNumber number, const Page* parent, std::size_t index, const Record* upper,
                              std::unordered_set<PageNumber>* seen,
                              const std::function<int(const Record&)>& visit);
+  // Forgets the leaf of the last insertion alone.
+  void forgetInsertion();
   [[nodiscard]] std::shared_ptr<Page> newPage(std::uint8_t level);
   [[nodiscard]] int writable(PageNumber number, std::shared_ptr<Page>* page);
   // `appended`: the separator is for the new page of a split at an appended record (below), and
@@ -142,6 +144,9 @@ class Tree {
   std::shared_ptr<Page> insertLeaf_;
   std::optional<Bytes> insertLeafEnd_;
   std::size_t insertedAt_ = kNoPosition;
+  // The leaf of the last removal when that removal freed and split no page: it and its parent
+  // are changed copies, so the next removal of a record after its first takes only the record.
+  std::shared_ptr<Page> removeLeaf_;
   // While a leaf splits: every page the split creates.
   std::vector<std::shared_ptr<Page>>* splitPages_ = nullptr;
 };

@@ -361,6 +361,57 @@ TEST(Writer, RemovingATableFreesItsPagesAndTheCutFileIsShorter) {
   EXPECT_EQ(readBack(file), other);
 }
 
+TEST(Writer, RemovingATableLeavesTheFileOfRemovingItsRecordsLastFirst) {
+  // The table shares its first and last leaves with the tables around it, or holds the last
+  // table number, whose keys end the tree. Removing it leaf by leaf from its end must leave the
+  // same bytes as one removal per record, last first.
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> tables;
+    std::uint32_t removed;
+  };
+  const Case cases[] = {
+      {"between two tables", {1, 2, 3}, 2},
+      {"before another", {1, 2}, 1},
+      {"after another", {1, 2}, 2},
+      {"the last table number", {5, 0xFFFFFFFF}, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Record> records;
+    std::vector<Record> kept;
+    for (const std::uint32_t table : c.tables) {
+      for (const Record& r : tableData(table, 300, 40 + (table % 5) * 30)) {
+        records.push_back(r);
+        if (table != c.removed) kept.push_back(r);
+      }
+    }
+    MemoryFile whole = newFile(records);
+    MemoryFile oneByOne(whole.bytes);
+    {
+      Pager pager(whole, true);
+      ASSERT_EQ(pager.open(), kOk);
+      ASSERT_EQ(pager.enterWriteState(), kOk);
+      ASSERT_EQ(pager.removeTable(c.removed), kOk);
+      ASSERT_EQ(pager.commit(), kOk);
+    }
+    {
+      Pager pager(oneByOne, true);
+      ASSERT_EQ(pager.open(), kOk);
+      ASSERT_EQ(pager.enterWriteState(), kOk);
+      for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        if (getBig32(r->key().first(4)) == c.removed) {
+          ASSERT_EQ(pager.removeRecord(r->key(), nullptr), kOk);
+        }
+      }
+      ASSERT_EQ(pager.commit(), kOk);
+    }
+    EXPECT_TRUE(whole.bytes == oneByOne.bytes);
+    checkStructure(whole);
+    EXPECT_EQ(readBack(whole), kept);
+  }
+}
+
 TEST(Writer, InsertionsInEveryOrderLandInTheirLeaves) {
   // Additions in increasing order go to the leaf of the previous one, just after it, without a
   // descent, also right after a split: the orders below mix such runs with jumps back, runs
