@@ -50,7 +50,15 @@ TEST(Reporting, AFailureNamesTheOperatingSystemsReasonForItsOwnCodeOnly) {
   std::unique_ptr<platform::File> file;
   platform::forgetSystemFailure();
   ASSERT_EQ(fs.open(dir.path(), platform::OpenMode{}, &file), kAccessDenied);
+#ifdef _WIN32
+  // The system's own words, which differ between Windows versions and wine.
+  const std::string explained = describeFailure("D", kAccessDenied);
+  EXPECT_TRUE(explained.starts_with("D: 5 Access Denied (") && explained.ends_with(")") &&
+              explained.size() > std::string("D: 5 Access Denied ()").size())
+      << explained;
+#else
   EXPECT_EQ(describeFailure("D", kAccessDenied), "D: 5 Access Denied (Is a directory)");
+#endif
   EXPECT_EQ(describeFailure("D", kInvalidRecordDeclaration), "D: 47 Invalid Record Declaration");
   ASSERT_EQ(fs.open(dir.file("none"), platform::OpenMode{}, &file), kFileNotFound);
   EXPECT_EQ(describeFailure("N", kFileNotFound), "N: 2 File Not Found");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -28,6 +29,17 @@ struct Disk {
   MemoryFileSystem fs{MemoryFileSystem::Options{.sync_makes_name_durable = true}};
   Disk() { EXPECT_EQ(fs.createDirectory("/Q"), kOk); }
 };
+
+// The name the system gives the script at `path` of the memory disk ("/Q/G1.CFG"): Windows keeps
+// the record's drive and backslashes ("C:\Q\G1.CFG"); POSIX, which has no drives, drops it.
+std::string native(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "C:" + path;
+#else
+  return path;
+#endif
+}
 
 // The content of `path`, or "<missing>".
 std::string content(platform::FileSystem& fs, const std::string& path) {
@@ -146,7 +158,7 @@ TEST(Generate, ScriptsMatchTheirGoldenFiles) {
     const GenerationResult result = generateMessageScript(disk.fs, c.job.message, c.job.setup, font(), state);
     ASSERT_EQ(result.code, kOk) << c.files[0];
     std::vector<std::string> paths;
-    for (const std::string& f : c.files) paths.push_back("/Q/" + f);
+    for (const std::string& f : c.files) paths.push_back(native("/Q/" + f));
     EXPECT_EQ(result.filesWritten, paths);
     disk.fs.powerCut();  // only what was forced to disk survives
     for (const std::string& f : c.files) EXPECT_EQ(content(disk.fs, "/Q/" + f), golden(f)) << f;
@@ -161,7 +173,7 @@ TEST(Generate, ReportsWhereTheMessageWasSaved) {
   EXPECT_EQ(result.code, kOk);
   EXPECT_EQ(result.caption, "Message Script Saved.");
   EXPECT_EQ(result.text, "The Message has been saved to C:\\Q\\G1.CFG");  // the first script of the chain
-  EXPECT_EQ(result.file, "/Q/G1.CFG");
+  EXPECT_EQ(result.file, native("/Q/G1.CFG"));
 
   // A second run with the same state counts from 0 again and writes the same chain.
   Disk again;
@@ -181,7 +193,8 @@ TEST(Generate, ScriptNamesSurviveAPowerCut) {
   const GenerationResult result = generateMessageScript(counted, j.message, j.setup, font(), state);
   ASSERT_EQ(result.code, kOk);
   EXPECT_EQ(result.filesWritten,
-            (std::vector<std::string>{"/Q/SUB/G1", "/Q/001", "/Q/002", "/Q/003", "/Q/004"}));
+            (std::vector<std::string>{native("/Q/SUB/G1"), native("/Q/001"), native("/Q/002"),
+                                      native("/Q/003"), native("/Q/004")}));
   EXPECT_EQ(counted.count(Call::kSyncDirectory), 2u);
   std::vector<std::string> before;
   for (const std::string& f : result.filesWritten) before.push_back(content(fs, f));
@@ -203,7 +216,7 @@ TEST(Generate, AFailingDirectoryForceIsReported) {
   const GenerationResult result = generateMessageScript(faulty, j.message, j.setup, font(), state);
   EXPECT_EQ(result.code, kInputOutputError);
   EXPECT_EQ(result.caption, "");
-  EXPECT_EQ(result.file, "/Q");
+  EXPECT_EQ(result.file, native("/Q"));
   EXPECT_EQ(result.filesWritten.size(), 5u);
 }
 
@@ -220,7 +233,7 @@ TEST(Generate, UnknownDirectionWritesAnEmptyScript) {
   const Job j = chainJob().with([](Job& job) { job.message.SCROLLDIRECTION = 6; });
   const GenerationResult result = generateMessageScript(disk.fs, j.message, j.setup, font(), state);
   EXPECT_EQ(result.code, kOk);
-  EXPECT_EQ(result.filesWritten, std::vector<std::string>{"/Q/G1.CFG"});
+  EXPECT_EQ(result.filesWritten, std::vector<std::string>{native("/Q/G1.CFG")});
   EXPECT_EQ(content(disk.fs, "/Q/G1.CFG"), "");  // replaced
 }
 
@@ -236,7 +249,7 @@ TEST(Generate, LongFileNamesAreUsedWhole) {
   });
   const GenerationResult result = generateMessageScript(disk.fs, j.message, j.setup, font(), state);
   ASSERT_EQ(result.code, kOk);
-  EXPECT_EQ(result.filesWritten, std::vector<std::string>{longDir + "/LONG.CFG"});
+  EXPECT_EQ(result.filesWritten, std::vector<std::string>{native(longDir + "/LONG.CFG")});
   EXPECT_NE(content(disk.fs, longDir + "/LONG.CFG"), "<missing>");
 }
 
@@ -248,7 +261,7 @@ TEST(Generate, MissingScriptDirectoryIsReported) {
   EXPECT_EQ(result.code, kPathNotFound);
   EXPECT_EQ(result.text, "Path Not Found");
   EXPECT_EQ(result.caption, "");
-  EXPECT_EQ(result.file, "/Q/G1.CFG");
+  EXPECT_EQ(result.file, native("/Q/G1.CFG"));
 }
 
 TEST(Generate, RefusalsWriteNothing) {
@@ -311,7 +324,8 @@ TEST(Generate, RefusalsWriteNothing) {
 TEST(Generate, StopsAtTheFirstFailingFileOperation) {
   // The chain job writes five files; each is created once, written once (its lines fit the
   // buffer) and forced once (by flush; the close after it has nothing left to force).
-  const std::vector<std::string> chain = {"/Q/G1.CFG", "/Q/G1.001", "/Q/G1.002", "/Q/G1.003", "/Q/G1.004"};
+  const std::vector<std::string> chain = {native("/Q/G1.CFG"), native("/Q/G1.001"), native("/Q/G1.002"),
+                                          native("/Q/G1.003"), native("/Q/G1.004")};
   struct Fault {
     Call call;
     std::uint64_t perFile;
@@ -348,7 +362,7 @@ TEST(Generate, ShortWriteAndCrashAreNeverReportedAsSuccess) {
     GenerationState state;
     const GenerationResult result = generateMessageScript(faulty, j.message, j.setup, font(), state);
     EXPECT_EQ(result.code, kAccessDenied);
-    EXPECT_EQ(result.file, "/Q/G1.002");
+    EXPECT_EQ(result.file, native("/Q/G1.002"));
   }
   std::uint64_t calls = 0;
   {

@@ -15,26 +15,28 @@ TEST(CodeFromErrno, MapsOperatingSystemErrorsToCodes) {
     int code;
   };
   const Case cases[] = {
-      {0, kOk},
-      {ENOENT, kFileNotFound},
-      {ENOTDIR, kPathNotFound},
-      {EMFILE, kTooManyOpenFiles},
-      {ENFILE, kTooManyOpenFiles},
-      {EACCES, kAccessDenied},
-      {EPERM, kAccessDenied},
-      {EROFS, kAccessDenied},
-      {EAGAIN, kAccessDenied},
-      {EWOULDBLOCK, kAccessDenied},
-      {ETXTBSY, kAccessDenied},
-      {ENOMEM, kInsufficientMemory},
-      {ENAMETOOLONG, kInvalidFilename},
-      {ENOSPC, kDiskFull},
-#ifdef EDQUOT  // not in every C library
-      {EDQUOT, kDiskFull},
+    {0, kOk},
+    {ENOENT, kFileNotFound},
+    {ENOTDIR, kPathNotFound},
+    {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles},
+    {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},
+    {EROFS, kAccessDenied},
+    {EAGAIN, kAccessDenied},
+#if EWOULDBLOCK == EAGAIN  // a number of its own in the Windows C library, where no file call gives it
+    {EWOULDBLOCK, kAccessDenied},
 #endif
-      {EIO, kInputOutputError},
-      {EINVAL, kOperatingSystemError},
-      {EBADF, kOperatingSystemError},
+    {ETXTBSY, kAccessDenied},
+    {ENOMEM, kInsufficientMemory},
+    {ENAMETOOLONG, kInvalidFilename},
+    {ENOSPC, kDiskFull},
+#ifdef EDQUOT  // not in every C library
+    {EDQUOT, kDiskFull},
+#endif
+    {EIO, kInputOutputError},
+    {EINVAL, kOperatingSystemError},
+    {EBADF, kOperatingSystemError},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(codeFromErrno(c.error_number), c.code) << "errno " << c.error_number;

@@ -239,7 +239,12 @@ TEST(ScriptFile, CreatesDenyingAllAndOpensDenyingWriteUnderTheNativeName) {
   ASSERT_EQ(file.create(longName), kOk);
   ASSERT_EQ(file.open(longName), kOk);
   ASSERT_EQ(file.close(), kOk);
+  // Windows keeps the name as the record has it; POSIX, which has no drives, drops the drive.
+#ifdef _WIN32
+  const std::string native = "C:\\GAMES\\QUAKE\\ID1\\" + std::string(60, 'N') + ".CFG";
+#else
   const std::string native = "/GAMES/QUAKE/ID1/" + std::string(60, 'N') + ".CFG";
+#endif
   ASSERT_EQ(fs.openedPaths.size(), 2u);
   EXPECT_EQ(fs.openedPaths[0], native);
   EXPECT_EQ(fs.openedPaths[1], native);
