@@ -1,5 +1,6 @@
 #include "cli/input_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -18,6 +19,16 @@ int readWholeFile(platform::FileSystem& fs, const std::string& path, std::string
 int readInput(platform::FileSystem& fs, const std::string& name, std::istream& in, std::string* bytes) {
   if (name != kStandardStream) return readWholeFile(fs, name, bytes);
   bytes->clear();
+  // Standard input redirected from a file tells how much is left: room for all of it is taken
+  // at once, instead of growing (and being copied) block after block. A pipe tells nothing.
+  const std::istream::pos_type here = in.tellg();
+  if (here != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+    const std::istream::pos_type end = in.tellg();
+    in.seekg(here);
+    if (end > here)
+      bytes->reserve(std::min<std::size_t>(static_cast<std::size_t>(end - here), kMaxInputBytes + 1));
+  }
+  in.clear();
   char chunk[64u << 10];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     bytes->append(chunk, static_cast<std::size_t>(in.gcount()));

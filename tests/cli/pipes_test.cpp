@@ -96,13 +96,14 @@ void writeDataDirectory(const TempDir& dir) {
 }
 
 // However the font text arrives, all of it is read: a pipe, /dev/stdin and a FIFO report no
-// length, a process substitution is a pipe under a name.
+// length, a process substitution is a pipe under a name, a redirected file does.
 TEST(CliPipes, AnInputIsReadToItsEndWhateverItIs) {
   const std::string wrote = "Wrote 69 letters to ";
   const char* scripts[] = {
       R"(cat "$SRC" | "$CLI" font-import /dev/stdin BIG.FNT)",
       R"("$CLI" font-import <(cat "$SRC") BIG.FNT)",
       R"(cat "$SRC" | "$CLI" font-import - BIG.FNT)",
+      R"("$CLI" font-import - BIG.FNT <"$SRC")",
       R"(mkfifo fifo && { cat "$SRC" >fifo & } && "$CLI" font-import fifo BIG.FNT)",
       R"("$CLI" font-import "$SRC" BIG.FNT)",
   };
@@ -126,6 +127,11 @@ TEST(CliPipes, AnInputIsReadToItsEndWhateverItIs) {
   const ShellRun run = shell(dir, R"(cat many.jsonl | "$CLI" import --kind message NEW.TPS)");
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.out, dir.file("NEW.TPS") + ": 300 records\n");
+  // Standard input redirected from a file that the shell has read a line of: the rest of it.
+  const ShellRun rest =
+      shell(dir, R"({ IFS= read -r first; "$CLI" import --kind message REST.TPS; } <many.jsonl)");
+  EXPECT_EQ(rest.exit, 0) << rest.err;
+  EXPECT_EQ(rest.out, dir.file("REST.TPS") + ": 299 records\n");
 }
 
 // An import that would lose records the user did not ask to lose is refused: the file, and
