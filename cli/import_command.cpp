@@ -1,5 +1,7 @@
 #include "cli/import_command.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "cli/commands.h"
@@ -15,37 +17,59 @@
 namespace vorka::cli {
 namespace {
 
-// The records as the program itself would store them, or false with *error saying why not.
-bool storable(std::vector<records::MessageRecord>& messages, std::string* error) {
-  if (messages.size() <= data::kMaxMessages) return true;
-  *error = "the input holds " + std::to_string(messages.size()) +
-           " messages; the message list holds at most " + std::to_string(data::kMaxMessages);
+// The images of `Record` laid end to end in `images`.
+template <typename Record>
+std::size_t countOf(const std::vector<std::uint8_t>& images) {
+  return images.size() / Record::kSize;
+}
+
+// The records' images as the program itself would store them, or false with *error saying why
+// not.
+template <typename Record>
+bool storable(std::vector<std::uint8_t>& images, std::string* error);
+
+template <>
+bool storable<records::MessageRecord>(std::vector<std::uint8_t>& images, std::string* error) {
+  const std::size_t count = countOf<records::MessageRecord>(images);
+  if (count <= data::kMaxMessages) return true;
+  *error = "the input holds " + std::to_string(count) + " messages; the message list holds at most " +
+           std::to_string(data::kMaxMessages);
   return false;
 }
-bool storable(std::vector<records::SetupRecord>& setups, std::string*) {
-  for (records::SetupRecord& setup : setups)
+template <>
+bool storable<records::SetupRecord>(std::vector<std::uint8_t>& images, std::string*) {
+  using records::SetupRecord;
+  for (std::size_t i = 0; i < countOf<SetupRecord>(images); ++i) {
+    const std::span<std::uint8_t, SetupRecord::kSize> image(images.data() + i * SetupRecord::kSize,
+                                                            SetupRecord::kSize);
+    SetupRecord setup = SetupRecord::fromBytes(image);
     setup.QUAKECFGDIR = data::withTrailingSeparator(setup.QUAKECFGDIR);
+    const SetupRecord::Bytes stored = setup.toBytes();
+    std::copy(stored.begin(), stored.end(), image.begin());
+  }
   return true;
 }
-bool storable(std::vector<records::LetterRecord>&, std::string*) {
+template <>
+bool storable<records::LetterRecord>(std::vector<std::uint8_t>&, std::string*) {
   return true;
 }
 
-// Parses every line first, then writes the images as the table of the file.
+// Parses every line first, straight into the records' images end to end, then writes them as
+// the table of the file.
 template <typename Record>
 int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, const ImportArguments& arguments,
              const std::string& text, std::ostream& out, std::ostream& err) {
-  std::vector<Record> records;
+  std::vector<std::uint8_t> images;
   std::string error;
-  if (!parseRecordLines(text, &records, &error) || !storable(records, &error)) {
+  if (!parseRecordImages<Record>(text, &images, &error) || !storable<Record>(images, &error)) {
     err << inputName(arguments.input) << ": " << error << "; nothing was written\n";
     return kExitFailure;
   }
-  const auto images = imagesOf(records);
   const TableImport request{arguments.file, &declaration, JsonForm<Record>::kWhat, arguments.allowEmpty};
   std::string path;
-  if (importTable(fs, request, images, &path, err) != 0) return kExitFailure;
-  out << path << ": " << records.size() << " records\n";
+  if (importTable(fs, request, data::RecordImages(images, Record::kSize), &path, err) != 0)
+    return kExitFailure;
+  out << path << ": " << countOf<Record>(images) << " records\n";
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/json_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -393,9 +394,12 @@ bool parseRecordLineByEvents(std::string_view line, std::size_t lineNumber, Reco
   return true;
 }
 
-template <typename Record>
-bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error) {
-  records->clear();
+namespace {
+
+// Reads every non-blank line of `text`, handing each record's image to `take`; false with
+// *error at the first refused line.
+template <typename Record, typename Take>
+bool readRecordLines(std::string_view text, std::string* error, Take take) {
   LineReader<Record> reader;
   typename Record::Bytes image;
   std::size_t lineNumber = 0;
@@ -409,9 +413,29 @@ bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::
       *error = lineError(lineNumber, refusal);
       return false;
     }
-    records->push_back(Record::fromBytes(image));
+    take(image);
   }
   return true;
+}
+
+}  // namespace
+
+template <typename Record>
+bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error) {
+  records->clear();
+  return readRecordLines<Record>(text, error, [&](const typename Record::Bytes& image) {
+    records->push_back(Record::fromBytes(image));
+  });
+}
+
+template <typename Record>
+bool parseRecordImages(std::string_view text, std::vector<std::uint8_t>* images, std::string* error) {
+  images->clear();
+  // Room for a record per line, taken once.
+  images->reserve((static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1) * Record::kSize);
+  return readRecordLines<Record>(text, error, [&](const typename Record::Bytes& image) {
+    images->insert(images->end(), image.begin(), image.end());
+  });
 }
 
 template <typename Record>
@@ -441,6 +465,7 @@ std::string formatRecordLine(const Record& record) {
   template bool parseRecordLine<Record>(std::string_view, std::size_t, Record*, std::string*);         \
   template bool parseRecordLineByEvents<Record>(std::string_view, std::size_t, Record*, std::string*); \
   template bool parseRecordLines<Record>(std::string_view, std::vector<Record>*, std::string*);        \
+  template bool parseRecordImages<Record>(std::string_view, std::vector<std::uint8_t>*, std::string*); \
   template std::string formatRecordLine<Record>(const Record&);
 
 VORKA_JSON_LINES(records::MessageRecord)

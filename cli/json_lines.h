@@ -58,6 +58,11 @@ template <typename Record>
 template <typename Record>
 [[nodiscard]] bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error);
 
+// The same records as their byte images, end to end in *images (Record::kSize bytes each).
+template <typename Record>
+[[nodiscard]] bool parseRecordImages(std::string_view text, std::vector<std::uint8_t>* images,
+                                     std::string* error);
+
 // The UTF-8 character at *at of `text` into *character, *at moved past it; false for a
 // malformed, overlong or surrogate sequence (*at unchanged).
 [[nodiscard]] bool nextUtf8Character(std::string_view text, std::size_t* at, char32_t* character);

@@ -68,8 +68,8 @@ bool lookAtTable(platform::FileSystem& fs, const TableImport& request, std::uint
 
 }  // namespace
 
-int importTable(platform::FileSystem& fs, const TableImport& request,
-                std::span<const std::vector<std::uint8_t>> images, std::string* path, std::ostream& err) {
+int importTable(platform::FileSystem& fs, const TableImport& request, data::RecordImages images,
+                std::string* path, std::ostream& err) {
   tps::ResolvedName resolved;
   if (int code = tps::resolveFileName(fs, request.name, &resolved); code != kOk) {
     err << describeFailure(std::string(request.name), code) << "; nothing was written\n";

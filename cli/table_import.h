@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/table_rewrite.h"
 #include "platform/file_system.h"
 #include "tps/declaration.h"
 
@@ -42,7 +43,7 @@ std::vector<std::vector<std::uint8_t>> imagesOf(const std::vector<Record>& recor
 //  - another program changed the file between that look and the rewrite.
 // A failure of the rewrite says what failed and what the file holds now. Returns 0 with *path
 // := the file's full path, or kExitFailure.
-int importTable(platform::FileSystem& fs, const TableImport& request,
-                std::span<const std::vector<std::uint8_t>> images, std::string* path, std::ostream& err);
+int importTable(platform::FileSystem& fs, const TableImport& request, data::RecordImages images,
+                std::string* path, std::ostream& err);
 
 }  // namespace vorka::cli

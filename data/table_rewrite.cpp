@@ -12,9 +12,8 @@ namespace vorka::data {
 // at FLUSH: after a crash or a failure the file holds the old table or the new one, never an empty
 // or a partial one, and the file stays open (and locked) from the re-creation to the commit.
 int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Declaration& declaration,
-                 std::span<const std::vector<std::uint8_t>> images, std::string* file,
-                 const WhenHeld& whenHeld, bool* durable, const WhenCommitted& whenCommitted,
-                 bool* complete) {
+                 RecordImages images, std::string* file, const WhenHeld& whenHeld, bool* durable,
+                 const WhenCommitted& whenCommitted, bool* complete) {
   if (durable != nullptr) *durable = false;
   if (complete != nullptr) *complete = false;
   tps::ResolvedName resolved;
@@ -31,7 +30,8 @@ int rewriteTable(platform::FileSystem& fs, std::string_view name, const tps::Dec
       return code;
     }
   }
-  for (const std::vector<std::uint8_t>& image : images) {
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const std::span<const std::uint8_t> image = images[i];
     std::span<std::uint8_t> buffer = tps.buffer();
     std::fill(buffer.begin(), buffer.end(), std::uint8_t{' '});
     std::copy_n(image.begin(), std::min(image.size(), buffer.size()), buffer.begin());

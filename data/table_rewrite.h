@@ -26,6 +26,31 @@ using WhenHeld = std::function<int()>;
 // rewrite still holds the file (so it is exactly as the rewrite's commit left it); CLOSE follows.
 using WhenCommitted = std::function<void()>;
 
+// Record images in order: a list of images, or images of one length laid end to end in one
+// buffer (as a reader of many records builds them, without a block of memory per record).
+class RecordImages {
+ public:
+  RecordImages() = default;
+  RecordImages(std::span<const std::vector<std::uint8_t>> list) : list_(list), count_(list.size()) {}
+  RecordImages(const std::vector<std::vector<std::uint8_t>>& list)
+      : RecordImages(std::span<const std::vector<std::uint8_t>>(list)) {}
+  // REQUIRES: length > 0; packed.size() a multiple of it.
+  RecordImages(std::span<const std::uint8_t> packed, std::size_t length)
+      : packed_(packed), length_(length), count_(packed.size() / length) {}
+
+  [[nodiscard]] std::size_t size() const { return count_; }
+  [[nodiscard]] bool empty() const { return count_ == 0; }
+  [[nodiscard]] std::span<const std::uint8_t> operator[](std::size_t i) const {
+    return length_ == 0 ? std::span<const std::uint8_t>(list_[i]) : packed_.subspan(i * length_, length_);
+  }
+
+ private:
+  std::span<const std::vector<std::uint8_t>> list_;
+  std::span<const std::uint8_t> packed_;
+  std::size_t length_ = 0;
+  std::size_t count_ = 0;
+};
+
 // The table of the TPS file `name` := exactly `images` (each of the declared record length), in
 // order, as one commit: the table re-created (the file made when missing; its other tables and its
 // record numbering kept), one ADD per image, FLUSH, CLOSE. Every step is checked: the first failure
@@ -43,8 +68,7 @@ using WhenCommitted = std::function<void()>;
 // after a commit that failed late once the rewrite's own access completed it; otherwise the
 // file's next OPEN completes it.
 [[nodiscard]] int rewriteTable(platform::FileSystem& fs, std::string_view name,
-                               const tps::Declaration& declaration,
-                               std::span<const std::vector<std::uint8_t>> images, std::string* file,
+                               const tps::Declaration& declaration, RecordImages images, std::string* file,
                                const WhenHeld& whenHeld = {}, bool* durable = nullptr,
                                const WhenCommitted& whenCommitted = {}, bool* complete = nullptr);
 
