@@ -72,12 +72,20 @@ const CLI::Validator kLatin1Text(
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");  // --text is typed in the locale's encoding
+  // dump, font-export, import from - and every JSON-lines or script text: the same bytes through
+  // a pipe or into a file on every system.
+  vorka::platform::useBinaryStandardStreams();
   vorka::cli::LinePrefixBuffer errorLines(std::cerr.rdbuf(), "vorka-cli: ");
   std::ostream err(&errorLines);
 
   CLI::App app{
       "vorka-cli: turns chat messages into Quake banner scripts. Run it in the program's data directory "
       "(or give -C DIR): it reads SETUP.TPS, VORKA.TPS and the font files there."};
+  // Options start with "-" alone, on Windows too: "/GAMES/ID1" is a path, never an option. Set
+  // before the commands are added, which take the setting from the program.
+  app.allow_windows_style_options(false);
+  // The help names the program, not the path it was started by (a full path on Windows).
+  app.name("vorka-cli");
   app.set_version_flag("--version", std::string("vorka-cli ") + vorka::kVersion);
   app.require_subcommand(1);
   app.footer(kFooter);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "records/records.h"
+
 namespace vorka::data {
 namespace {
 
@@ -28,12 +30,21 @@ std::string ownScriptFolder(std::string_view home) {
 }
 
 ScriptFolderDefault defaultScriptFolder(platform::FileSystem& fs, std::string_view home) {
+#ifdef _WIN32
+  // On Windows the setup's own default, "C:\GAMES\QUAKE\ID1\", is a real folder: the one the
+  // game's installations use. When it is missing it is the program's own, made on the first save.
+  (void)home;
+  std::string folder(records::SetupRecord::setupDefaults().QUAKECFGDIR.clipped());
+  const bool found = fs.isDirectory(folder);
+  return {std::move(folder), found};
+#else
   if (home.empty()) return {};
   for (const std::string_view known : kKnownFolders) {
     std::string folder = homePrefix(home) + std::string(known);
     if (fs.isDirectory(folder)) return {std::move(folder), true};
   }
   return {ownScriptFolder(home), false};
+#endif
 }
 
 }  // namespace vorka::data

@@ -26,7 +26,8 @@ struct ScriptFolderDefault {
 
 // The first known script folder that exists under `home`; without one, the program's own
 // "~/.local/share/vorka/scripts/" (which may not exist yet). `home` is native, without a trailing
-// slash; an empty home finds nothing and gives an empty folder.
+// slash; an empty home finds nothing and gives an empty folder. On Windows the setup's default
+// "C:\GAMES\QUAKE\ID1\" whatever `home` is, found when it exists and the program's own otherwise.
 ScriptFolderDefault defaultScriptFolder(platform::FileSystem& fs, std::string_view home);
 
 // The program's own script folder under `home`.

@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/paths.h"
+
 namespace vorka::generation {
 namespace {
 
 std::string baseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t start = path.size();
+  while (start > 0 && !platform::isPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
 }
 
 // One line about the scripts of `result` of at least `limit` bytes (above it when `above`), or

@@ -82,18 +82,28 @@ class FileSystem {
 // The operating system's own files.
 FileSystem& systemFileSystem();
 
-// The user's home directory (native, without a trailing slash): HOME when it is set and not
-// empty, else the one the user database gives; empty when neither is known.
+// The user's home directory (native, without a trailing separator). On Linux: HOME when it is
+// set and not empty, else the one the user database gives. On Windows: USERPROFILE, else
+// HOMEDRIVE and HOMEPATH. Empty when none is known.
 std::string homeDirectory();
 
-// A name as the records hold it (Windows style) turned into a native path: a backslash is a
-// directory separator and a leading drive letter such as "C:" is dropped, so
-// "C:\GAMES\QUAKE\ID1\" becomes "/GAMES/QUAKE/ID1/". Forward slashes stay; every other byte
-// reaches the operating system unchanged.
+// A name as the records hold it (Windows style) turned into a native path. On Linux a backslash
+// is a directory separator and a leading drive letter such as "C:" is dropped, so
+// "C:\GAMES\QUAKE\ID1\" becomes "/GAMES/QUAKE/ID1/"; forward slashes stay. On Windows the name is
+// the path as it is. Every other byte reaches the operating system unchanged.
 std::string nativePath(std::string_view name);
 
+#ifdef _WIN32
+// The current directory of drive `drive` ("D:\GAMES"), which Windows keeps for each drive; the
+// drive's root when it has none.
+std::string driveDirectory(char drive);
+#endif
+
 // `name` (native) made absolute against the current directory of `fs`; "." components and
-// repeated slashes are dropped, ".." components are left to the operating system (see cleanPath).
+// repeated separators are dropped, ".." components are left to the operating system (see
+// cleanPath). On Windows a name with a drive but no root ("D:ID1") is taken relative to the
+// current directory of that drive, and one with a root but no drive ("\ID1") to the root of the
+// current directory's drive.
 [[nodiscard]] int fullPath(FileSystem& fs, std::string_view name, std::string* path);
 
 }  // namespace vorka::platform

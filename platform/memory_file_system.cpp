@@ -76,9 +76,16 @@ struct MemoryFileSystem::State {
   std::uint64_t epoch = 0;  // raised by every power cut
 
   // `path` made absolute and folded, without a trailing slash (except the root).
-  std::string absolute(const std::string& path) const {
-    std::string full =
-        !path.empty() && path.front() == '/' ? foldPath(path) : foldPath(current_directory + "/" + path);
+  std::string absolute(const std::string& name) const {
+#ifdef _WIN32
+    const std::string path = slashSeparated(name);
+#else
+    const std::string& path = name;
+#endif
+    // Joined without a doubled slash, which Windows would read as a network name.
+    std::string full = !path.empty() && path.front() == '/' ? foldPath(path)
+                       : current_directory == "/"           ? foldPath("/" + path)
+                                                            : foldPath(current_directory + "/" + path);
     if (full.size() > 1 && full.back() == '/') full.pop_back();
     return full;
   }
@@ -222,7 +229,7 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 int MemoryFileSystem::open(const std::string& path, const OpenMode& mode, std::unique_ptr<File>* file) {
   file->reset();
   if (mode.disposition == Disposition::kCreateOrTruncate && !writesData(mode.access)) return kAccessDenied;
-  bool names_directory = !path.empty() && path.back() == '/';
+  bool names_directory = !path.empty() && isPathSeparator(path.back());
   std::string full = state_->absolute(path);
   if (state_->directories.count(full) != 0) return kAccessDenied;
   if (names_directory || state_->directories.count(parentDirectory(full)) == 0) return kPathNotFound;

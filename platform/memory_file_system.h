@@ -11,11 +11,12 @@
 namespace vorka::platform {
 
 // Paths are "/"-separated; a relative path is taken against the object's current directory,
-// which starts as the root "/". Only the root exists at first: create directories with
-// createDirectory(). Opens of one file conflict by their share modes exactly as on the system's
-// files, and lock()/unlock() behave as open-file-description locks: a range held by another open
-// File gives kAccessDenied, a File may lock a range again that it holds itself, and closing a
-// File releases its locks.
+// which starts as the root "/". On Windows names with a drive letter and backslashes are taken
+// too, as names of the one tree (see slashSeparated): "C:\GAMES\ID1" is "/GAMES/ID1". Only the
+// root exists at first: create directories with createDirectory(). Opens of one file conflict by
+// their share modes exactly as on the system's files, and lock()/unlock() behave as
+// open-file-description locks: a range held by another open File gives kAccessDenied, a File may
+// lock a range again that it holds itself, and closing a File releases its locks.
 //
 // Durability model. Every file keeps two contents: its current one and its durable one, the
 // content as last forced by File::sync(). Names are durable separately: a create, rename or

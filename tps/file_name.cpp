@@ -1,6 +1,7 @@
 #include "tps/file_name.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace vorka::tps {
 namespace {
@@ -21,8 +22,8 @@ std::string upperCase(std::string_view text) {
 }
 
 void applyExtension(std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::size_t lastStart = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t lastStart = path.size();
+  while (lastStart > 0 && !platform::isPathSeparator(path[lastStart - 1])) --lastStart;
   std::size_t dot = path.find('.', lastStart);
   if (dot == std::string::npos) {
     path += ".TPS";

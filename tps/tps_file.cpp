@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "tps/create_table.h"
 #include "tps/format.h"
 #include "tps/key_entries.h"
@@ -449,10 +450,9 @@ int TpsFile::commitNow() {
   operations_ = 0;
   if (code != kOk) return result(code);
   if (newDirectoryEntry_) {
-    const std::size_t slash = resolved_.path.find_last_of('/');
-    const std::string directory =
-        slash == 0 || slash == std::string::npos ? "/" : resolved_.path.substr(0, slash);
-    if (int synced = fs_.syncDirectory(directory); synced != kOk) return fail(synced);
+    if (int synced = fs_.syncDirectory(platform::parentDirectory(resolved_.path)); synced != kOk) {
+      return fail(synced);
+    }
     newDirectoryEntry_ = false;
   }
   return kOk;
