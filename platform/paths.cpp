@@ -76,11 +76,13 @@ std::string joinedComponents(std::string_view path, bool foldParents) {
   return folded;
 }
 
-// `name` (relative) after `directory`, joined with the directory's separator.
+// `name` (relative) after `directory`, joined with the directory's separator unless the directory
+// ends with one: "/" and "C:\" joined with a second separator would start a network name on
+// Windows ("//VORKA.TPS").
 std::string joined(const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (!name.empty()) {
-    path += separatorOf(directory);
+    if (path.empty() || !isPathSeparator(path.back())) path += separatorOf(directory);
     path += name;
   }
   return path;

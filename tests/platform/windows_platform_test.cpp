@@ -151,6 +151,10 @@ TEST(WindowsPaths, TheFileSystemInMemoryTakesDriveNames) {
   EXPECT_EQ(bytes, "SAY x");
   std::unique_ptr<File> file;
   EXPECT_EQ(memory.open("C:\\GAMES\\QUAKE\\ID1\\MSG.CFG\\", kReadWrite, &file), kPathNotFound);
+  // A relative name is taken in its current directory, the root: one separator, not a network name.
+  std::string full;
+  ASSERT_EQ(fullPath(memory, "VORKA.TPS", &full), kOk);
+  EXPECT_EQ(full, "/VORKA.TPS");
 }
 
 class WindowsFileSystemTest : public ::testing::Test {
