@@ -70,9 +70,20 @@ bool narrowName(const std::wstring& wide, std::string* name) {
          !defaulted;
 }
 
-// The wide name of `path`, or the code of a name that cannot be one.
+// Windows' file systems hold names of at most 255 characters.
+constexpr std::size_t kMaxComponent = 255;
+
+// The wide name of `path`, or the code of a name that cannot be one: kInvalidFilename for a
+// name with a component longer than any file system holds (as ENAMETOOLONG on POSIX), and for
+// one the ANSI code page cannot read.
 int toWide(const std::string& path, std::wstring* wide) {
-  return wideName(path, wide) ? kOk : kInvalidFilename;
+  if (!wideName(path, wide)) return kInvalidFilename;
+  std::size_t component = 0;
+  for (wchar_t c : *wide) {
+    component = c == L'\\' || c == L'/' ? 0 : component + 1;
+    if (component > kMaxComponent) return kInvalidFilename;
+  }
+  return kOk;
 }
 
 OVERLAPPED at(std::uint64_t offset) {

@@ -1,6 +1,7 @@
 // The font edit window: its layout, its routines and the order in which its commands run them.
 #include "ui/font_edit_window.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,9 +31,10 @@ QPushButton* commandButton(QWidget* parent, const QString& text, const char* nam
   return button;
 }
 
-// The path as the font file name holds it: the bytes the operating system uses.
+// The path as the font file name holds it: the bytes the operating system uses, with its own
+// separators (Qt's dialogs give "/" on Windows too).
 std::string pathBytes(const QString& path) {
-  return path.toLocal8Bit().toStdString();
+  return QDir::toNativeSeparators(path).toLocal8Bit().toStdString();
 }
 
 QString pathText(std::string_view bytes) {

@@ -1,6 +1,7 @@
 // The setup window.
 #include "ui/setup_screen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "data/script_folders.h"
 #include "data/setup_file.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "ui/latin1.h"
 #include "ui/notices.h"
 #include "ui/quake_ascii_chart_screen.h"
@@ -130,9 +132,10 @@ void SetupScreen::browse() {
       prompter_.chooseDirectory(this, QStringLiteral("Quake Script Directory"), initial);
   if (!chosen) return;
   // The folder's bytes as the file system spells them, so that a name outside ASCII reaches the
-  // system unchanged; the entry shows each byte as one character.
-  std::string folder = QFile::encodeName(*chosen).toStdString();
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  // system unchanged, with the system's own separators (Qt's dialogs give "/" on Windows too);
+  // the entry shows each byte as one character.
+  std::string folder = QFile::encodeName(QDir::toNativeSeparators(*chosen)).toStdString();
+  if (folder.empty() || !platform::isPathSeparator(folder.back())) folder += QDir::separator().toLatin1();
   if (folder.size() > data::kMaxScriptFolderLength) {
     // One multi-argument arg(), so that a "%" in the folder's name is not taken for a marker.
     prompter_.warn(this, QStringLiteral("Folder name too long."),

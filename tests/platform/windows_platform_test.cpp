@@ -116,6 +116,11 @@ TEST(WindowsPaths, DrivesRootsAndBothSeparators) {
     EXPECT_EQ(fullPath(fs, c.name, &full), kOk) << c.name;
     EXPECT_EQ(full, c.full) << c.name;
   }
+  // A drive's root as the current directory takes no second separator.
+  CurrentDirectoryFileSystem atRoot(memory, "C:\\");
+  std::string inRoot;
+  EXPECT_EQ(fullPath(atRoot, "VORKA.TPS", &inRoot), kOk);
+  EXPECT_EQ(inRoot, "C:\\VORKA.TPS");
   // Another drive's current directory is the one Windows keeps for it.
   std::string other;
   ASSERT_EQ(fullPath(fs, "E:ID1", &other), kOk);

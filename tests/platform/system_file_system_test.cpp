@@ -1,10 +1,15 @@
-// The operating system's files: dispositions, positioned I/O, lengths and the path errors.
-#include <fcntl.h>
+// The operating system's files, through the layer of the system the tests are built for (POSIX
+// or Win32): dispositions, positioned I/O, lengths and the path errors.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -17,13 +22,26 @@ constexpr OpenMode mode(Access access, Disposition disposition, Sharing sharing 
   return OpenMode{access, sharing, disposition};
 }
 
-class PosixFileSystemTest : public ::testing::Test {
+// Whether permissions bind this process: not for the superuser, whom wine's Windows user is when
+// wine runs as root (it then opens a read-only file for writing as root opens one on Linux).
+bool permissionsBind() {
+#ifdef _WIN32
+  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  char user[256] = {};
+  DWORD size = sizeof user;
+  return !(wine && GetUserNameA(user, &size) && std::string(user) == "root");
+#else
+  return ::geteuid() != 0;
+#endif
+}
+
+class SystemFileSystemTest : public ::testing::Test {
  protected:
   FileSystem& fs_ = systemFileSystem();
   testing::TempDir dir_;
 };
 
-TEST_F(PosixFileSystemTest, DispositionsCreateKeepOrEmpty) {
+TEST_F(SystemFileSystemTest, DispositionsCreateKeepOrEmpty) {
   struct Case {
     Disposition disposition;
     bool existing;
@@ -50,7 +68,7 @@ TEST_F(PosixFileSystemTest, DispositionsCreateKeepOrEmpty) {
   }
 }
 
-TEST_F(PosixFileSystemTest, MissingFilesAndDirectoriesGetTheirCodes) {
+TEST_F(SystemFileSystemTest, MissingFilesAndDirectoriesGetTheirCodes) {
   testing::writeFile(dir_.file("plain"), "x");
   struct Case {
     std::string name;
@@ -78,17 +96,22 @@ TEST_F(PosixFileSystemTest, MissingFilesAndDirectoriesGetTheirCodes) {
   EXPECT_EQ(fs_.syncDirectory(dir_.file("nodir")), kPathNotFound);
 }
 
-TEST_F(PosixFileSystemTest, ReadOnlyFileRefusesWritingOpens) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+TEST_F(SystemFileSystemTest, ReadOnlyFileRefusesWritingOpens) {
+  if (!permissionsBind()) GTEST_SKIP() << "permissions do not bind the superuser";
   std::string path = dir_.file("readonly");
   testing::writeFile(path, "keep");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  // Read-only for everyone: on Windows the file's read-only attribute.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
   std::unique_ptr<File> file;
   EXPECT_EQ(fs_.open(path, mode(Access::kReadWrite, Disposition::kOpenExisting), &file), kAccessDenied);
   EXPECT_EQ(fs_.open(path, mode(Access::kRead, Disposition::kOpenExisting), &file), kOk);
+  file.reset();
+  // Windows removes no read-only file: writable again for the temporary directory's removal.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
-TEST_F(PosixFileSystemTest, PositionedReadsAndWritesAndLength) {
+TEST_F(SystemFileSystemTest, PositionedReadsAndWritesAndLength) {
   std::unique_ptr<File> file;
   ASSERT_EQ(fs_.open(dir_.file("io"), mode(Access::kReadWrite, Disposition::kCreateOrTruncate), &file), kOk);
   std::size_t done = 0;
@@ -125,7 +148,7 @@ TEST_F(PosixFileSystemTest, PositionedReadsAndWritesAndLength) {
   EXPECT_EQ(back, big);
 }
 
-TEST_F(PosixFileSystemTest, AccessModeLimitsTheCalls) {
+TEST_F(SystemFileSystemTest, AccessModeLimitsTheCalls) {
   testing::writeFile(dir_.file("f"), "data");
   std::unique_ptr<File> reader;
   std::unique_ptr<File> writer;
@@ -141,7 +164,9 @@ TEST_F(PosixFileSystemTest, AccessModeLimitsTheCalls) {
   EXPECT_EQ(c, 'D');
 }
 
-TEST_F(PosixFileSystemTest, FilesAreClosedOnExec) {
+#ifndef _WIN32
+// Windows handles are not inherited unless asked for; on Linux each open says so itself.
+TEST_F(SystemFileSystemTest, FilesAreClosedOnExec) {
   std::unique_ptr<File> file;
   ASSERT_EQ(fs_.open(dir_.file("f"), mode(Access::kReadWrite, Disposition::kOpenOrCreate), &file), kOk);
   // Find the descriptor through /proc and check its flag.
@@ -159,8 +184,9 @@ TEST_F(PosixFileSystemTest, FilesAreClosedOnExec) {
   }
   EXPECT_EQ(found, 1);
 }
+#endif
 
-TEST_F(PosixFileSystemTest, DirectoryCalls) {
+TEST_F(SystemFileSystemTest, DirectoryCalls) {
   std::string a = dir_.file("a");
   std::string b = dir_.file("b");
   testing::writeFile(a, "A");
@@ -185,7 +211,7 @@ TEST_F(PosixFileSystemTest, DirectoryCalls) {
 }
 
 // A directory is made with its missing parents; one that exists is fine; a file in the way is not.
-TEST_F(PosixFileSystemTest, CreateDirectoryMakesTheMissingParents) {
+TEST_F(SystemFileSystemTest, CreateDirectoryMakesTheMissingParents) {
   const std::string nested = dir_.file("a/b/c");
   EXPECT_EQ(fs_.createDirectory(nested), kOk);
   EXPECT_TRUE(fs_.isDirectory(nested));
