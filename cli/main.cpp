@@ -26,8 +26,8 @@ constexpr const char* kFooter =
     ".TPS, and FILE\\!TABLE names a table of it.\n"
     "-  stands for standard input where a command reads its input (import, font-import) and for "
     "standard output where it writes one (dump, font-export). A TPS file is never -.\n"
-    "-C DIR, --dir DIR (every command): work in DIR as if started there; every file name is taken "
-    "relative to it.\n"
+    "-C DIR, --dir DIR (before or after the command): work in DIR as if started there; every file name is "
+    "taken relative to it.\n"
     "--allow-empty (import, font-import): let an input without records replace a table that holds "
     "some; without it such an input is refused and the file is left as it was.\n"
     "Exit status: 0 done, 1 the command failed (the message says why), 2 the command line was wrong.";
@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   };
+  // Before the command too, as make, tar and git take it: "vorka-cli -C DIR list".
+  addDirectory(&app);
   const auto addAllowEmpty = [](CLI::App* command, bool& allow) {
     command->add_flag("--allow-empty", allow,
                       "Let an input without records replace a table that holds some (refused otherwise, "

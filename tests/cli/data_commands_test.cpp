@@ -137,6 +137,7 @@ TEST(DataCommands, BadArgumentsMissingFilesAndFilesOfTheWrongKindAreRefusedClear
       {"frob", "unknown subcommand 'frob'", kExitUsage, false},
       {"list --frob", "list: The following argument was not expected: --frob", kExitUsage, false},
       {"list -C none", "list: --dir: Directory does not exist: none", kExitUsage, false},
+      {"-C none list", "--dir: Directory does not exist: none", kExitUsage, false},
       {"dump - ", "dump: FILE: a TPS file is read and written in place; it cannot be -", kExitUsage, false},
       // A path may start with "/", on Windows too: never an option.
       {"dump /NOWHERE/X.TPS", "/NOWHERE/X.TPS: 3 Path Not Found", kExitFailure, false},

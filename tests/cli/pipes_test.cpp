@@ -225,6 +225,7 @@ TEST(CliPipes, MessagesGoFromOneFolderToAnotherAndOutputsAreWrittenWhole) {
   const ShellRun listed = shell(dir, R"("$CLI" list --dir b)");
   EXPECT_EQ(listed.out, "1\tHI.CFG\tNo Scroll\tHI\n2\tIH.CFG\tNo Scroll\tIH\n");
   EXPECT_EQ(listed.out, shell(dir, R"("$CLI" list -C a)").out);
+  EXPECT_EQ(shell(dir, R"("$CLI" -C b list)").out, listed.out) << "-C before the command";
 
   run = shell(dir, R"("$CLI" dump a/VORKA.TPS out.json && "$CLI" import --kind message C.TPS out.json)");
   EXPECT_EQ(run.exit, 0) << run.err;
