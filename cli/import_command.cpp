@@ -58,7 +58,7 @@ bool storable<records::LetterRecord>(std::vector<std::uint8_t>&, std::string*) {
 // the table of the file.
 template <typename Record>
 int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, const ImportArguments& arguments,
-             const std::string& text, std::ostream& out, std::ostream& err) {
+             std::string_view text, std::ostream& out, std::ostream& err) {
   std::vector<std::uint8_t> images;
   std::string error;
   if (!parseRecordImages<Record>(text, &images, &error) || !storable<Record>(images, &error)) {
@@ -77,11 +77,12 @@ int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, cons
 
 int runImport(platform::FileSystem& fs, const ImportArguments& arguments, std::istream& in, std::ostream& out,
               std::ostream& err) {
-  std::string text;
-  if (int code = readInput(fs, arguments.input, in, &text); code != kOk) {
+  InputBytes input;
+  if (int code = takeInput(fs, arguments.input, in, &input); code != kOk) {
     err << describeFailure(inputName(arguments.input), code) << "; nothing was written\n";
     return kExitFailure;
   }
+  const std::string_view text = input.bytes();
   switch (arguments.kind) {
     case ImportKind::kMessage:
       return importAs<records::MessageRecord>(fs, data::messageDeclaration(), arguments, text, out, err);

@@ -1,6 +1,7 @@
 #include "cli/input_files.h"
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -35,6 +36,21 @@ int readInput(platform::FileSystem& fs, const std::string& name, std::istream& i
     if (bytes->size() > kMaxInputBytes) return kInsufficientMemory;
   }
   return in.bad() ? kInputOutputError : kOk;
+}
+
+int takeInput(platform::FileSystem& fs, const std::string& name, std::istream& in, InputBytes* input) {
+  *input = InputBytes();
+  if (name == kStandardStream) {
+    // Only std::cin reads the process's standard input; it has read nothing of it yet.
+    if (&in == &std::cin && platform::mapStandardInput(kMaxInputBytes, &input->mapped)) return kOk;
+  } else {
+    std::unique_ptr<platform::File> file;
+    const platform::OpenMode mode{platform::Access::kRead, platform::Sharing::kDenyNone,
+                                  platform::Disposition::kOpenExisting};
+    if (fs.open(name, mode, &file) == kOk && file->map(kMaxInputBytes, &input->mapped) == kOk) return kOk;
+  }
+  // Anything else is read, and a failure to open is reported by the read.
+  return readInput(fs, name, in, &input->read);
 }
 
 std::string inputName(const std::string& name) {

@@ -12,6 +12,7 @@
 
 #include "cli/json_lines.h"
 #include "platform/file_system.h"
+#include "platform/mapped_bytes.h"
 
 namespace vorka::cli {
 
@@ -29,6 +30,18 @@ inline constexpr std::size_t kMaxInputBytes = 64u << 20;
 // The same for an input named on the command line: "-" is `in` (standard input).
 [[nodiscard]] int readInput(platform::FileSystem& fs, const std::string& name, std::istream& in,
                             std::string* bytes);
+
+// An input's bytes, as takeInput found them: mapped, or read into memory of their own.
+struct InputBytes {
+  platform::MappedBytes mapped;
+  std::string read;
+  [[nodiscard]] std::string_view bytes() const { return mapped.mapped() ? mapped.bytes() : read; }
+};
+
+// The same as readInput, but a regular file (named, or standard input when `in` is std::cin) is
+// mapped instead of read: no copy of it, and no fresh memory for it.
+[[nodiscard]] int takeInput(platform::FileSystem& fs, const std::string& name, std::istream& in,
+                            InputBytes* input);
 
 // An input's name for messages: "standard input" for "-".
 std::string inputName(const std::string& name);

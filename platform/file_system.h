@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
+#include "platform/mapped_bytes.h"
+
 namespace vorka::platform {
 
 enum class Access : std::uint8_t { kRead, kWrite, kReadWrite };
@@ -55,6 +58,14 @@ class File {
   // closing a File releases its locks.
   [[nodiscard]] virtual int lock(std::uint64_t offset, std::uint64_t length) = 0;
   [[nodiscard]] virtual int unlock(std::uint64_t offset, std::uint64_t length) = 0;
+  // *mapped := the whole file mapped read-only, when it is a regular file of 1 to `maxLength`
+  // bytes and the file system maps files; the mapping outlives the File. Any other file, and a
+  // file system that maps nothing, gives kUnsupportedFileDriverFunction: the caller reads it.
+  [[nodiscard]] virtual int map(std::size_t maxLength, MappedBytes* mapped) {
+    (void)maxLength;
+    (void)mapped;
+    return kUnsupportedFileDriverFunction;
+  }
 };
 
 class FileSystem {

@@ -14,6 +14,7 @@
 // opens go ahead rather than fail.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,27 @@ int pathError(const std::string& path, int error) {
   return code;
 }
 
+void unmapBytes(void* base, std::size_t length) {
+  (void)::munmap(base, length);
+}
+
+// Maps the regular file open at `fd` read-only from `offset` to its end, every page brought in
+// at once (MAP_POPULATE: one call instead of a fault per page), when it holds from 1 to
+// `maxLength` bytes there. False, mapping nothing, for any other file or a failed mapping.
+bool mapRegularFile(int fd, std::uint64_t offset, std::size_t maxLength, MappedBytes* mapped) {
+  struct stat status {};
+  if (::fstat(fd, &status) == -1 || !S_ISREG(status.st_mode)) return false;
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (offset >= size || size - offset > maxLength) return false;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t start = offset - offset % page;
+  const auto length = static_cast<std::size_t>(size - start);
+  void* base = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
+  if (base == MAP_FAILED) return false;
+  *mapped = MappedBytes(base, length, static_cast<std::size_t>(offset - start), unmapBytes);
+  return true;
+}
+
 // Whether [offset, offset + size) can be addressed with off_t.
 bool rangeFits(std::uint64_t offset, std::uint64_t size) {
   return offset <= kMaxOffset && size <= kMaxOffset - offset;
@@ -162,6 +184,11 @@ class PosixFile final : public File {
       if (errno != EINTR) return codeFromErrno(errno);
     }
     return kOk;
+  }
+
+  int map(std::size_t maxLength, MappedBytes* mapped) override {
+    if (!readsData(access_)) return kAccessDenied;
+    return mapRegularFile(fd_, 0, maxLength, mapped) ? kOk : kUnsupportedFileDriverFunction;
   }
 
   int length(std::uint64_t* length) override {
@@ -370,6 +397,14 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+bool mapStandardInput(std::size_t maxLength, MappedBytes* mapped) {
+  const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  if (position < 0 || !mapRegularFile(STDIN_FILENO, static_cast<std::uint64_t>(position), maxLength, mapped))
+    return false;
+  (void)::lseek(STDIN_FILENO, 0, SEEK_END);
+  return true;
+}
 
 FileSystem& systemFileSystem() {
   static PosixFileSystem instance;

@@ -412,4 +412,9 @@ std::string driveDirectory(char drive) {
   return directory;
 }
 
+// Standard input is read as a stream here: nothing is mapped.
+bool mapStandardInput(std::size_t, MappedBytes*) {
+  return false;
+}
+
 }  // namespace vorka::platform

@@ -127,11 +127,25 @@ TEST(CliPipes, AnInputIsReadToItsEndWhateverItIs) {
   const ShellRun run = shell(dir, R"(cat many.jsonl | "$CLI" import --kind message NEW.TPS)");
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_EQ(run.out, dir.file("NEW.TPS") + ": 300 records\n");
-  // Standard input redirected from a file that the shell has read a line of: the rest of it.
-  const ShellRun rest =
-      shell(dir, R"({ IFS= read -r first; "$CLI" import --kind message REST.TPS; } <many.jsonl)");
-  EXPECT_EQ(rest.exit, 0) << rest.err;
-  EXPECT_EQ(rest.out, dir.file("REST.TPS") + ": 299 records\n");
+  // Standard input redirected from a file that the shell has read lines of (one, or more than a
+  // page's worth): the rest of it, the same records as the same lines through a pipe, and
+  // nothing left of the input for the command after it.
+  const struct {
+    int skipped;
+    const char* records;
+  } rests[] = {{1, "299"}, {20, "280"}};
+  for (const auto& rest : rests) {
+    const std::string skip =
+        "for i in $(seq " + std::to_string(rest.skipped) + "); do IFS= read -r line; done; ";
+    const ShellRun imported =
+        shell(dir, "{ " + skip + R"("$CLI" import --kind message REST.TPS; cat; } <many.jsonl)");
+    EXPECT_EQ(imported.exit, 0) << imported.err;
+    EXPECT_EQ(imported.out, dir.file("REST.TPS") + ": " + rest.records + " records\n");
+    const ShellRun piped = shell(dir, "tail -n +" + std::to_string(rest.skipped + 1) +
+                                          R"( many.jsonl | "$CLI" import --kind message PIPED.TPS)");
+    EXPECT_EQ(piped.exit, 0) << piped.err;
+    EXPECT_EQ(shell(dir, R"("$CLI" dump REST.TPS)").out, shell(dir, R"("$CLI" dump PIPED.TPS)").out);
+  }
 }
 
 // An import that would lose records the user did not ask to lose is refused: the file, and

@@ -164,6 +164,45 @@ TEST_F(SystemFileSystemTest, AccessModeLimitsTheCalls) {
   EXPECT_EQ(c, 'D');
 }
 
+// A regular file of 1 to maxLength bytes maps to its bytes, and the mapping outlives the File;
+// an empty or longer file is left to be read. Windows maps nothing: every input is read there.
+TEST_F(SystemFileSystemTest, ARegularFileMapsWithinItsLimit) {
+  std::string pages(3 * 4096 + 17, 'p');
+  pages[4096] = '!';
+  const struct {
+    std::string content;
+    std::size_t maxLength;
+    bool maps;
+  } cases[] = {
+      {"", 100, false},     {"data", 4, true}, {"data", 3, false}, {pages, pages.size(), true},
+      {pages, 4096, false},
+  };
+  for (const auto& c : cases) {
+    testing::writeFile(dir_.file("m"), c.content);
+    MappedBytes mapped;
+    {
+      std::unique_ptr<File> file;
+      ASSERT_EQ(fs_.open(dir_.file("m"), mode(Access::kRead, Disposition::kOpenExisting), &file), kOk);
+#ifdef _WIN32
+      EXPECT_EQ(file->map(c.maxLength, &mapped), kUnsupportedFileDriverFunction);
+      continue;
+#else
+      EXPECT_EQ(file->map(c.maxLength, &mapped), c.maps ? kOk : kUnsupportedFileDriverFunction)
+          << c.content.size();
+#endif
+    }
+    EXPECT_EQ(mapped.mapped(), c.maps) << c.content.size();
+    EXPECT_EQ(mapped.bytes(), c.maps ? c.content : "") << c.content.size();
+  }
+#ifndef _WIN32
+  std::unique_ptr<File> writer;
+  ASSERT_EQ(fs_.open(dir_.file("m"), mode(Access::kWrite, Disposition::kOpenExisting), &writer), kOk);
+  MappedBytes mapped;
+  EXPECT_EQ(writer->map(100, &mapped), kAccessDenied);
+  EXPECT_FALSE(mapped.mapped());
+#endif
+}
+
 #ifndef _WIN32
 // Windows handles are not inherited unless asked for; on Linux each open says so itself.
 TEST_F(SystemFileSystemTest, FilesAreClosedOnExec) {
