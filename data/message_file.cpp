@@ -21,17 +21,18 @@ std::vector<std::vector<std::uint8_t>> imagesOf(const std::vector<MessageRecord>
   return images;
 }
 
+// Takes each record image a read hands over into *list.
+auto appendTo(std::vector<MessageRecord>* list) {
+  return [list](std::span<const std::uint8_t> image) {
+    list->push_back(MessageRecord::fromBytes(image.first<MessageRecord::kSize>()));
+  };
+}
+
 }  // namespace
 
-TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::vector<MessageRecord>* list,
-                          const std::function<void(const std::string& path)>& whileHeld) {
+TableRead readMessageFile(platform::FileSystem& fs, std::string_view name, std::vector<MessageRecord>* list) {
   list->clear();
-  return readTable(
-      fs, name, messageDeclaration(),
-      [list](std::span<const std::uint8_t> image) {
-        list->push_back(MessageRecord::fromBytes(image.first<MessageRecord::kSize>()));
-      },
-      kMaxMessages, whileHeld);
+  return readTable(fs, name, messageDeclaration(), appendTo(list), kMaxMessages);
 }
 
 int writeMessageFile(platform::FileSystem& fs, std::string_view name, const std::vector<MessageRecord>& list,
@@ -45,11 +46,7 @@ MessageFile::MessageFile(platform::FileSystem& fs, std::string_view name)
 
 Outcome MessageFile::load(std::vector<MessageRecord>* list) {
   list->clear();
-  const TableRead read = table_.read(
-      [list](std::span<const std::uint8_t> image) {
-        list->push_back(MessageRecord::fromBytes(image.first<MessageRecord::kSize>()));
-      },
-      kMaxMessages);
+  const TableRead read = table_.read(appendTo(list), kMaxMessages);
   const std::string& path = table_.path();
   Outcome outcome{read.code, read.file, ""};
   readOnly_ = read.readOnly;

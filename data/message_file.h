@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +31,9 @@ inline bool canAddMessage(std::size_t count) {
 // Reads every message of the message file `name` in file order into *list (emptied first),
 // creating nothing, at most kMaxMessages of them. A missing file, or one without a message table,
 // ends kNotOpened with kFileNotFound; a file holding more messages than the list can ends
-// kOverLimit with the first kMaxMessages. `whileHeld` as for readTable.
+// kOverLimit with the first kMaxMessages.
 TableRead readMessageFile(platform::FileSystem& fs, std::string_view name,
-                          std::vector<records::MessageRecord>* list,
-                          const std::function<void(const std::string& path)>& whileHeld = {});
+                          std::vector<records::MessageRecord>* list);
 
 // The message file := `list`, in list order, whatever the file held (vorka-cli import, and the
 // save once it has chosen its target). Returns the code of the first failed step.
