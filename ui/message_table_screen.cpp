@@ -8,11 +8,11 @@
 #include <QStyledItemDelegate>
 #include <functional>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "data/message_file.h"
 #include "platform/errors.h"
+#include "platform/threads.h"
 #include "platform/version.h"
 #include "ui/about_box_screen.h"
 #include "ui/font_edit_window.h"
@@ -165,9 +165,7 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
     loadOutcome_ = storage_.loadMessages(&loadedList_);
     QMetaObject::invokeMethod(this, &MessageTableScreen::finishLoading, Qt::QueuedConnection);
   };
-  try {
-    loader_ = std::jthread(load);
-  } catch (const std::system_error&) {
+  if (!platform::startThread(&loader_, load)) {
     load();  // no thread to be had: the list is read here, before the window shows
   }
 

@@ -13,6 +13,7 @@
 
 #include "data/message_file.h"
 #include "platform/errors.h"
+#include "platform/threads.h"
 #include "support/modal_driver.h"
 #include "support/records_fixture.h"
 #include "support/scripted_prompter.h"
@@ -327,6 +328,22 @@ class MessageTableTest : public QObject {
     QCOMPARE(table.screen->selectedRow(), 0);
     QVERIFY(table.button("editButton")->isEnabled());
     QVERIFY(table.prompter.asked.empty());
+  }
+
+  // A system that gives no thread: the list is read on the window's own thread while the window is
+  // built, and the window has every row.
+  void withoutAThreadTheListIsReadWhileTheWindowIsBuilt() {
+    platform::RefuseThreads refuse;
+    testing::ScriptedPrompter prompter;
+    MemoryStorage storage;
+    storage.messageFile = {message("A", "A.CFG"), message("B", "B.CFG")};
+    std::thread::id readOn;
+    storage.whileLoading = [&] { readOn = std::this_thread::get_id(); };
+    records::SetupRecord cfg = records::SetupRecord::setupDefaults();
+    MessageTableScreen screen(nullptr, prompter, storage, cfg);
+    QCOMPARE(refuse.refused(), std::size_t{1});
+    QVERIFY(readOn == std::this_thread::get_id());
+    QCOMPARE(screen.list().rowCount(), 2);
   }
 
   // Input that comes while the list is still being read (typed ahead, or a quick close) waits for
