@@ -19,17 +19,17 @@ namespace {
 
 // The images of `Record` laid end to end in `images`.
 template <typename Record>
-std::size_t countOf(const std::vector<std::uint8_t>& images) {
+std::size_t countOf(std::span<const std::uint8_t> images) {
   return images.size() / Record::kSize;
 }
 
 // The records' images as the program itself would store them, or false with *error saying why
 // not.
 template <typename Record>
-bool storable(std::vector<std::uint8_t>& images, std::string* error);
+bool storable(std::span<std::uint8_t> images, std::string* error);
 
 template <>
-bool storable<records::MessageRecord>(std::vector<std::uint8_t>& images, std::string* error) {
+bool storable<records::MessageRecord>(std::span<std::uint8_t> images, std::string* error) {
   const std::size_t count = countOf<records::MessageRecord>(images);
   if (count <= data::kMaxMessages) return true;
   *error = "the input holds " + std::to_string(count) + " messages; the message list holds at most " +
@@ -37,7 +37,7 @@ bool storable<records::MessageRecord>(std::vector<std::uint8_t>& images, std::st
   return false;
 }
 template <>
-bool storable<records::SetupRecord>(std::vector<std::uint8_t>& images, std::string*) {
+bool storable<records::SetupRecord>(std::span<std::uint8_t> images, std::string*) {
   using records::SetupRecord;
   for (std::size_t i = 0; i < countOf<SetupRecord>(images); ++i) {
     const std::span<std::uint8_t, SetupRecord::kSize> image(images.data() + i * SetupRecord::kSize,
@@ -50,7 +50,7 @@ bool storable<records::SetupRecord>(std::vector<std::uint8_t>& images, std::stri
   return true;
 }
 template <>
-bool storable<records::LetterRecord>(std::vector<std::uint8_t>&, std::string*) {
+bool storable<records::LetterRecord>(std::span<std::uint8_t>, std::string*) {
   return true;
 }
 
@@ -59,17 +59,17 @@ bool storable<records::LetterRecord>(std::vector<std::uint8_t>&, std::string*) {
 template <typename Record>
 int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, const ImportArguments& arguments,
              std::string_view text, std::ostream& out, std::ostream& err) {
-  std::vector<std::uint8_t> images;
+  PackedImages images;
   std::string error;
-  if (!parseRecordImages<Record>(text, &images, &error) || !storable<Record>(images, &error)) {
+  if (!parseRecordImages<Record>(text, &images, &error) || !storable<Record>(images.span(), &error)) {
     err << inputName(arguments.input) << ": " << error << "; nothing was written\n";
     return kExitFailure;
   }
   const TableImport request{arguments.file, &declaration, JsonForm<Record>::kWhat, arguments.allowEmpty};
   std::string path;
-  if (importTable(fs, request, data::RecordImages(images, Record::kSize), &path, err) != 0)
+  if (importTable(fs, request, data::RecordImages(images.span(), Record::kSize), &path, err) != 0)
     return kExitFailure;
-  out << path << ": " << countOf<Record>(images) << " records\n";
+  out << path << ": " << countOf<Record>(images.span()) << " records\n";
   return 0;
 }
 
@@ -83,6 +83,7 @@ int runImport(platform::FileSystem& fs, const ImportArguments& arguments, std::i
     return kExitFailure;
   }
   const std::string_view text = input.bytes();
+  // The records' images, the tree and the encoded pages take about four times the input.
   switch (arguments.kind) {
     case ImportKind::kMessage:
       return importAs<records::MessageRecord>(fs, data::messageDeclaration(), arguments, text, out, err);

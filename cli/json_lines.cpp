@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 #include <utility>
 
 #ifdef VORKA_SIMDJSON
 #include <simdjson.h>
 #endif
+
+#include "platform/threads.h"
 
 namespace vorka::cli {
 namespace {
@@ -397,12 +401,12 @@ bool parseRecordLineByEvents(std::string_view line, std::size_t lineNumber, Reco
 namespace {
 
 // Reads every non-blank line of `text`, handing each record's image to `take`; false with
-// *error at the first refused line.
+// *error at the first refused line. The text's first line is line `linesBefore` + 1.
 template <typename Record, typename Take>
-bool readRecordLines(std::string_view text, std::string* error, Take take) {
+bool readRecordLines(std::string_view text, std::size_t linesBefore, std::string* error, Take take) {
   LineReader<Record> reader;
   typename Record::Bytes image;
-  std::size_t lineNumber = 0;
+  std::size_t lineNumber = linesBefore;
   while (!text.empty()) {
     ++lineNumber;
     const std::size_t end = text.find('\n');
@@ -423,19 +427,92 @@ bool readRecordLines(std::string_view text, std::string* error, Take take) {
 template <typename Record>
 bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error) {
   records->clear();
-  return readRecordLines<Record>(text, error, [&](const typename Record::Bytes& image) {
+  return readRecordLines<Record>(text, 0, error, [&](const typename Record::Bytes& image) {
     records->push_back(Record::fromBytes(image));
   });
 }
 
+namespace {
+
+// Below this many bytes of text the lines are read on the calling thread alone: starting threads
+// would cost more than they save.
+constexpr std::size_t kParallelParseFrom = std::size_t{1} << 20;
+constexpr unsigned kMaxParseParts = 8;
+
+// One part of the text, read by one thread into its own stretch of the images.
+struct ParsePart {
+  std::string_view text;
+  std::size_t lines = 0;        // its lines, the last one perhaps without a line end
+  std::size_t linesBefore = 0;  // the lines of the parts before it
+  std::size_t records = 0;
+  std::string error;
+  bool refused = false;
+};
+
+// `text` cut at line ends into at most `count` parts of about equal size.
+std::vector<ParsePart> partsOf(std::string_view text, std::size_t count) {
+  std::vector<ParsePart> parts;
+  for (std::size_t k = 0, from = 0; k < count && from < text.size(); ++k) {
+    std::size_t to =
+        k + 1 == count ? text.size() : text.find('\n', std::max(from, text.size() * (k + 1) / count));
+    to = to >= text.size() ? text.size() : to + 1;
+    parts.emplace_back().text = text.substr(from, to - from);
+    from = to;
+  }
+  return parts;
+}
+
+}  // namespace
+
 template <typename Record>
-bool parseRecordImages(std::string_view text, std::vector<std::uint8_t>* images, std::string* error) {
-  images->clear();
-  // Room for a record per line, taken once.
-  images->reserve((static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1) * Record::kSize);
-  return readRecordLines<Record>(text, error, [&](const typename Record::Bytes& image) {
-    images->insert(images->end(), image.begin(), image.end());
+bool parseRecordImages(std::string_view text, PackedImages* images, std::string* error) {
+  *images = {};
+  // Threads read the parts of the text at once: first each counts its lines, then each reads
+  // its lines into the room they have (a record per line at most) in a buffer that no one has
+  // written before (so that its pages are first touched by the threads, not all by this one).
+  // The records then close up over the room of blank lines. The first refused line of the text
+  // is the one reported, as when the lines are read in turn.
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<ParsePart> parts =
+      partsOf(text, text.size() < kParallelParseFrom ? 1 : std::min(hardware, kMaxParseParts));
+  platform::runParts(parts.size(), [&parts](std::size_t k) {
+    const std::string_view part = parts[k].text;
+    parts[k].lines =
+        static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + (part.ends_with('\n') ? 0 : 1);
   });
+  std::size_t lines = 0;
+  for (ParsePart& part : parts) {
+    part.linesBefore = lines;
+    lines += part.lines;
+  }
+  images->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(lines * Record::kSize);
+  std::uint8_t* const base = images->bytes.get();
+  platform::runParts(parts.size(), [&parts, base](std::size_t k) {
+    ParsePart& part = parts[k];
+    std::uint8_t* const start = base + part.linesBefore * Record::kSize;
+    std::uint8_t* at = start;
+    part.refused = !readRecordLines<Record>(part.text, part.linesBefore, &part.error,
+                                            [&at](const typename Record::Bytes& image) {
+                                              std::memcpy(at, image.data(), image.size());
+                                              at += image.size();
+                                            });
+    part.records = static_cast<std::size_t>(at - start) / Record::kSize;
+  });
+  std::size_t records = 0;
+  for (const ParsePart& part : parts) {
+    if (part.refused) {
+      *error = part.error;
+      *images = {};
+      return false;
+    }
+    if (records != part.linesBefore) {
+      std::memmove(base + records * Record::kSize, base + part.linesBefore * Record::kSize,
+                   part.records * Record::kSize);
+    }
+    records += part.records;
+  }
+  images->size = records * Record::kSize;
+  return true;
 }
 
 template <typename Record>
@@ -465,7 +542,7 @@ std::string formatRecordLine(const Record& record) {
   template bool parseRecordLine<Record>(std::string_view, std::size_t, Record*, std::string*);         \
   template bool parseRecordLineByEvents<Record>(std::string_view, std::size_t, Record*, std::string*); \
   template bool parseRecordLines<Record>(std::string_view, std::vector<Record>*, std::string*);        \
-  template bool parseRecordImages<Record>(std::string_view, std::vector<std::uint8_t>*, std::string*); \
+  template bool parseRecordImages<Record>(std::string_view, PackedImages*, std::string*);              \
   template std::string formatRecordLine<Record>(const Record&);
 
 VORKA_JSON_LINES(records::MessageRecord)

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,10 +60,18 @@ template <typename Record>
 template <typename Record>
 [[nodiscard]] bool parseRecordLines(std::string_view text, std::vector<Record>* records, std::string* error);
 
-// The same records as their byte images, end to end in *images (Record::kSize bytes each).
+// Records' byte images laid end to end.
+struct PackedImages {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;  // the bytes of the images
+
+  [[nodiscard]] std::span<std::uint8_t> span() const { return {bytes.get(), size}; }
+};
+
+// The same records as their byte images, end to end in *images (Record::kSize bytes each). A
+// large text is read by several threads at once, with the same result.
 template <typename Record>
-[[nodiscard]] bool parseRecordImages(std::string_view text, std::vector<std::uint8_t>* images,
-                                     std::string* error);
+[[nodiscard]] bool parseRecordImages(std::string_view text, PackedImages* images, std::string* error);
 
 // The UTF-8 character at *at of `text` into *character, *at moved past it; false for a
 // malformed, overlong or surrogate sequence (*at unchanged).

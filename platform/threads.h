@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace vorka::platform {
 
@@ -24,6 +25,24 @@ template <typename Work>
   } catch (const std::system_error&) {
     return false;
   }
+}
+
+// Runs work(0) .. work(parts - 1) at once and returns when all are done: part 0 on the calling
+// thread, every other part on a thread of its own, or on the calling thread after part 0 when its
+// thread does not start. Each part must touch only what is its own.
+template <typename Work>
+void runParts(std::size_t parts, Work&& work) {
+  std::vector<std::jthread> workers;  // each joined when the list goes
+  std::vector<std::size_t> leftOver;
+  if (parts > 0) leftOver.push_back(0);
+  for (std::size_t part = 1; part < parts; ++part) {
+    if (std::jthread worker; startThread(&worker, [&work, part] { work(part); })) {
+      workers.push_back(std::move(worker));
+    } else {
+      leftOver.push_back(part);
+    }
+  }
+  for (const std::size_t part : leftOver) work(part);
 }
 
 // While one lives, every startThread fails as on a system without a thread to give.

@@ -110,33 +110,11 @@ void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<Enco
       own.packed.resize(2 * kMaxPageSize);
     }
   }
-  auto encodeRange = [&pages, images, statuses](std::size_t from, std::size_t to, EncodeBuffers* own) {
-    for (std::size_t k = from; k < to; ++k) (*statuses)[k] = encodePage(*pages[k], &(*images)[k], own);
-  };
-  std::vector<std::jthread> workers;  // each joined when the list goes
-  workers.reserve(parts);
-  std::size_t from = 0;
-  // Parts 1.. go to workers, part 0 and any part whose worker did not start to this thread.
-  struct Part {
-    std::size_t from;
-    std::size_t to;
-    EncodeBuffers* buffers;
-  };
-  std::vector<Part> leftOver;
-  for (std::size_t part = 0; part < parts; ++part) {
-    const std::size_t to = count * (part + 1) / parts;
-    const Part range{from, to, &buffers[part]};
-    from = to;
-    // A part whose worker did not start is encoded below, on this thread.
-    if (std::jthread worker; part > 0 && platform::startThread(&worker, [&encodeRange, range] {
-                               encodeRange(range.from, range.to, range.buffers);
-                             })) {
-      workers.push_back(std::move(worker));
-      continue;
+  platform::runParts(parts, [&](std::size_t part) {
+    for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k) {
+      (*statuses)[k] = encodePage(*pages[k], &(*images)[k], &buffers[part]);
     }
-    leftOver.push_back(range);
-  }
-  for (const Part& range : leftOver) encodeRange(range.from, range.to, range.buffers);
+  });
 }
 
 // Lets go of pages on a thread of its own, which is joined when the object goes: a large commit

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "platform/threads.h"
 
 namespace vorka::cli {
 namespace {
@@ -143,6 +146,44 @@ TEST(JsonLines, NumbersTheLinesOfAFileAndSkipsBlankOnes) {
   EXPECT_EQ(error, "line 4: field \"FF:ENDCOL\": 999 does not fit a BYTE (0 to 255)");
   EXPECT_TRUE(parseRecordLines("", &letters, &error));
   EXPECT_TRUE(letters.empty());
+}
+
+// A text large enough to be read in parts by several threads gives the images and the refusal
+// of reading its lines in turn: blank lines anywhere (a whole part of them, one at a part's end)
+// close up, and a refused line keeps its number in the whole text.
+TEST(JsonLines, ALargeTextReadsInPartsAsInTurn) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+    text += "{\"MTB:MESSAGETEXT\": \"message " + std::to_string(i) +
+            "\", \"MTB:SCROLLDELAY\": " + std::to_string(i % 100) + "}\n";
+    if (i % 1000 == 7) text += "\n  \r\n";
+    if (i == 20000) text += std::string(std::size_t{1} << 20, '\n');
+  }
+  std::vector<MessageRecord> inTurn;
+  std::string error;
+  ASSERT_TRUE(parseRecordLines(text, &inTurn, &error)) << error;
+  PackedImages images;
+  ASSERT_TRUE(parseRecordImages<MessageRecord>(text, &images, &error)) << error;
+  ASSERT_EQ(images.size, inTurn.size() * MessageRecord::kSize);
+  for (std::size_t i = 0; i < inTurn.size(); ++i) {
+    const MessageRecord::Bytes expected = inTurn[i].toBytes();
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), images.bytes.get() + i * MessageRecord::kSize))
+        << "record " << i;
+  }
+  // Without a final line end, and with a refused line near the end and a later one.
+  const std::string refused = text + "{\"MTB:SCROLLDELAY\": 256}\n{}\n{\"MTB:NOSUCH\": 1}";
+  const auto lineOfRefusal = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  std::string inTurnError;
+  EXPECT_FALSE(parseRecordLines(refused, &inTurn, &inTurnError));
+  EXPECT_FALSE(parseRecordImages<MessageRecord>(refused, &images, &error));
+  EXPECT_EQ(error, inTurnError);
+  EXPECT_TRUE(error.starts_with("line " + std::to_string(lineOfRefusal) + ": ")) << error;
+  EXPECT_EQ(images.size, 0u);
+  // With every thread refused, the parts are read on this thread alone, to the same end.
+  const platform::RefuseThreads refuse;
+  ASSERT_TRUE(parseRecordImages<MessageRecord>(text, &images, &error)) << error;
+  EXPECT_EQ(images.size, inTurn.size() * MessageRecord::kSize);
+  EXPECT_GT(refuse.refused(), 0u);
 }
 
 TEST(JsonLines, WritesFullWidthFieldsInStoredOrderAndReadsThemBack) {
