@@ -150,7 +150,6 @@ class Pager final : private TreePages {
   // `visit` returning non-zero stops the walk with that code.
   [[nodiscard]] int walkTree(const std::function<int(const Record&)>& visit);
 
-
   // ---- Access brackets (shared mode) ---------------------------------------------------------
   // Every operation of the file object calls beginAccess() first and endAccess() at its end,
   // whatever the mode (outside shared mode both do nothing and beginAccess returns 0).
@@ -268,6 +267,7 @@ class Pager final : private TreePages {
   [[nodiscard]] int writable(PageNumber number, std::shared_ptr<Page>* page) override;
   std::shared_ptr<Page> newPage(std::uint8_t level) override;
   [[nodiscard]] bool isChangedCopy(const std::shared_ptr<Page>& page) const override;
+  [[nodiscard]] bool isChanged(PageNumber number) const override { return dirty_.count(number) != 0; }
   [[nodiscard]] int freePages(std::vector<std::shared_ptr<Page>> pages) override;
   [[nodiscard]] int consistency(int status) override;
 

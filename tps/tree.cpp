@@ -428,13 +428,17 @@ int Tree::remove(ByteSpan key, Record* removed) {
     if (removed) *removed = std::move(page->records[i]);
     page->records.erase(page->records.begin() + leaf.index);
   }
+  return climbAfterRemoval(path, page);
+}
+
+int Tree::climbAfterRemoval(const Path& path, const std::shared_ptr<Page>& leaf) {
   // Climb: an empty child leaves its parent; a child whose first record changed gets a new
   // separator in place (its position cannot change: the new first key lies inside the old
   // range). Splits and frees wait until every separator is right again, because either may
   // renumber the pages of this path.
   std::vector<std::shared_ptr<Page>> emptied;
   std::vector<std::shared_ptr<Page>> grown;
-  std::shared_ptr<Page> child = page;
+  std::shared_ptr<Page> child = leaf;
   for (std::size_t level = path.size() - 1; level-- > 0;) {
     const Step& step = path[level];
     const auto i = static_cast<std::size_t>(step.index);
@@ -461,7 +465,7 @@ int Tree::remove(ByteSpan key, Record* removed) {
   // Without pages freed or split no page moved: the leaf and its parent stay changed copies in
   // their places, for the next removal from the same leaf.
   if (emptied.empty() && grown.empty()) {
-    removeLeaf_ = page;
+    removeLeaf_ = leaf;
     return kOk;
   }
   if (const int rc = pages_.freePages(std::move(emptied))) return rc;
@@ -481,11 +485,19 @@ int Tree::removeTable(std::uint32_t table) {
   // number a key longer than any record, above every key.
   Bytes end = table < 0xFFFFFFFFu ? Bytes(4) : Bytes(kMaxRecordLength + 1, 0xFF);
   if (table < 0xFFFFFFFFu) putBig32(end.data(), table + 1);
-  // Leaf by leaf from the table's end: the table's records of the leaf that holds the last one
-  // left, removed last first, while that leaf is still in the cache.
+  // Leaf by leaf from the table's end. A leaf that holds only records of the table goes whole
+  // and unread (removeWholeLeaf). Otherwise the table's records of the leaf that holds the last
+  // one left are removed last first, while that leaf is still in the cache.
   Bytes keys;
   std::vector<std::size_t> starts;
+  bool endWasRemoved = false;  // whether `end` is the first key of a leaf removed whole before
   while (true) {
+    bool removedWhole = false;
+    if (const int rc = removeWholeLeaf(prefix, endWasRemoved, &end, &removedWhole)) return rc;
+    if (removedWhole) {
+      endWasRemoved = true;
+      continue;
+    }
     keys.clear();
     starts.clear();
     bool more = false;
@@ -510,7 +522,61 @@ int Tree::removeTable(std::uint32_t table) {
     }
     if (!more) break;
     end.assign(keys.begin() + static_cast<std::ptrdiff_t>(starts.back()), keys.end());
+    endWasRemoved = true;
   }
+  return kOk;
+}
+
+// The leaf C before `end` is the child of the last separator below `end` in a page of level 1.
+// Its keys lie from that separator up to the next one (or the ancestors' next one), and below
+// `end` itself when `end` is the first key of the leaf after it, whose records are all gone
+// (endWasRemoved). When C's separator belongs to the table and its keys cannot reach `end`,
+// every record of C is one of the table's, and removing them one by one, last first, would
+// leave exactly what removing its first one does after the others: C empty, then the climb
+// from its parent. So C's committed page is not read: an empty page of its number stands for
+// it in the climb, which frees its slot as it would free the emptied page.
+int Tree::removeWholeLeaf(ByteSpan prefix, bool endWasRemoved, Bytes* end, bool* removed) {
+  *removed = false;
+  Path path;
+  if (const int rc = descend(*end, 1, true, &path)) return rc;
+  const Step& step = path.back();
+  if (step.page->level != 1 || step.index < 0) return kOk;
+  const Page& parent = *step.page;
+  const auto i = static_cast<std::size_t>(step.index);
+  if (i >= parent.children.size()) return kOk;
+  const Record& separator = parent.records[i];
+  const Record* upper = i + 1 < parent.records.size() ? &parent.records[i + 1] : step.upper;
+  const bool ofTable = separator.keyLength >= prefix.size() &&
+                       std::equal(prefix.begin(), prefix.end(), separator.bytes.begin());
+  const bool belowEnd = endWasRemoved || (upper != nullptr && compareKeys(upper->key(), *end) <= 0);
+  const PageNumber number = parent.children[i];
+  if (!ofTable || !belowEnd || number < 0) return kOk;
+  std::shared_ptr<Page> leaf;
+  if (pages_.isChanged(number)) {
+    // A changed copy (a page moved into a freed slot, or changed in this batch) is at hand:
+    // it is emptied itself, once its records are seen to be the table's.
+    if (const int rc = writable(number, &leaf)) return rc;
+    const auto table = [&](const Record& r) {
+      return r.keyLength >= prefix.size() && std::equal(prefix.begin(), prefix.end(), r.bytes.begin());
+    };
+    if (leaf->level != 0 || leaf->records.empty() ||
+        !std::all_of(leaf->records.begin(), leaf->records.end(), table))
+      return kOk;
+    leaf->records.clear();
+    leaf->sizeEstimate = kEstimateBase;
+  } else {
+    leaf = std::make_shared<Page>();
+    leaf->number = number;
+    leaf->level = 0;
+  }
+  // As the removal of C's first record would: the remembered leaves are forgotten, and the
+  // climb starts from C, now empty.
+  forgetInsertLeaf();
+  Bytes first(separator.key().begin(), separator.key().end());
+  path.push_back({leaf, -1, upper});
+  if (const int rc = climbAfterRemoval(path, leaf)) return rc;
+  *end = std::move(first);
+  *removed = true;
   return kOk;
 }
 

@@ -40,6 +40,8 @@ class TreePages {
   [[nodiscard]] virtual std::shared_ptr<Page> newPage(std::uint8_t level) = 0;
   // True while `page` is the changed copy of its number (no commit or drop has let it go).
   [[nodiscard]] virtual bool isChangedCopy(const std::shared_ptr<Page>& page) const = 0;
+  // True when page `number` has a changed copy.
+  [[nodiscard]] virtual bool isChanged(PageNumber number) const = 0;
   // Gives back the slots of pages that left the tree.
   [[nodiscard]] virtual int freePages(std::vector<std::shared_ptr<Page>> pages) = 0;
   // Records the corruption `status` and returns kFileSystemError.
@@ -113,6 +115,14 @@ class Tree {
   // is kKeyOutOfOrder, and one below it kChildLevelMismatch.
   [[nodiscard]] int descendTo(ByteSpan key, std::uint8_t level, Path* path);
   [[nodiscard]] int stepDown(Path* path, std::size_t index);
+  // After a record left the leaf at the end of `path` (*leaf, its changed copy): the pages above
+  // follow (an emptied page leaves its parent, a changed first key changes its separator), then
+  // emptied pages are freed and grown ones split.
+  [[nodiscard]] int climbAfterRemoval(const Path& path, const std::shared_ptr<Page>& leaf);
+  // Removes the leaf before `end` at once, unread, when every record it can hold belongs to the
+  // table of `prefix` (see removeTable); *end becomes its first key. *removed says whether it
+  // did.
+  [[nodiscard]] int removeWholeLeaf(ByteSpan prefix, bool endWasRemoved, Bytes* end, bool* removed);
   // The last record <= key (< key with `strict`) of the leaf that the descent for `key` reaches,
   // or null; it lives as long as *path.
   [[nodiscard]] int leafRecord(ByteSpan key, bool strict, Path* path, const Record** record);

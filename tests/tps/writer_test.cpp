@@ -361,54 +361,98 @@ TEST(Writer, RemovingATableFreesItsPagesAndTheCutFileIsShorter) {
   EXPECT_EQ(readBack(file), other);
 }
 
+// A file in memory that counts the reads made of it.
+class CountingFile final : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  int read(std::uint64_t offset, void* data, std::size_t size, std::size_t* done) override {
+    ++reads;
+    return MemoryFile::read(offset, data, size, done);
+  }
+  int reads = 0;
+};
+
 TEST(Writer, RemovingATableLeavesTheFileOfRemovingItsRecordsLastFirst) {
   // The table shares its first and last leaves with the tables around it, or holds the last
-  // table number, whose keys end the tree. Removing it leaf by leaf from its end must leave the
-  // same bytes as one removal per record, last first.
+  // table number, whose keys end the tree; its leaves hang from several pages of a third level;
+  // or some of its leaves were changed in the same batch. Removing it leaf by leaf from its end,
+  // its leaves that hold only its records unread, must leave the same bytes as one removal per
+  // record, last first.
   struct Case {
     const char* name;
     std::vector<std::uint32_t> tables;
     std::uint32_t removed;
+    std::uint32_t count = 300;  // records per table
+    bool changedFirst = false;  // every 97th record of the table replaced first
   };
   const Case cases[] = {
       {"between two tables", {1, 2, 3}, 2},
       {"before another", {1, 2}, 1},
       {"after another", {1, 2}, 2},
       {"the last table number", {5, 0xFFFFFFFF}, 0xFFFFFFFF},
+      {"leaves under three levels", {1, 2, 3}, 2, 12000},
+      {"leaves changed before", {1, 2, 3}, 2, 3000, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Record> records;
     std::vector<Record> kept;
     for (const std::uint32_t table : c.tables) {
-      for (const Record& r : tableData(table, 300, 40 + (table % 5) * 30)) {
+      for (const Record& r : tableData(table, c.count, 40 + (table % 5) * 30)) {
         records.push_back(r);
         if (table != c.removed) kept.push_back(r);
       }
     }
-    MemoryFile whole = newFile(records);
-    MemoryFile oneByOne(whole.bytes);
+    const MemoryFile built = newFile(records);
+    // The table's records at the removal, and the changes that come first.
+    std::vector<Record> removed;
+    for (const Record& r : records) {
+      if (getBig32(r.key().first(4)) == c.removed) removed.push_back(r);
+    }
+    std::vector<std::pair<Record, Record>> replaced;
+    for (std::size_t n = 0; c.changedFirst && n < removed.size(); n += 97) {
+      replaced.emplace_back(removed[n],
+                            dataRecord(c.removed, c.count + 1 + static_cast<std::uint32_t>(n), 300));
+      removed[n] = replaced.back().second;
+    }
+    const auto changeFirst = [&](Pager& pager) {
+      for (const auto& [before, after] : replaced) {
+        ASSERT_EQ(pager.removeRecord(before.key(), nullptr), kOk);
+        ASSERT_EQ(pager.insertRecord(after), kOk);
+      }
+    };
+    CountingFile whole(built.bytes);
+    CountingFile oneByOne(built.bytes);
+    int readsWhole = 0;
+    int readsOneByOne = 0;
     {
       Pager pager(whole, true);
       ASSERT_EQ(pager.open(), kOk);
       ASSERT_EQ(pager.enterWriteState(), kOk);
+      changeFirst(pager);
+      readsWhole = whole.reads;
       ASSERT_EQ(pager.removeTable(c.removed), kOk);
+      readsWhole = whole.reads - readsWhole;
       ASSERT_EQ(pager.commit(), kOk);
     }
     {
       Pager pager(oneByOne, true);
       ASSERT_EQ(pager.open(), kOk);
       ASSERT_EQ(pager.enterWriteState(), kOk);
-      for (auto r = records.rbegin(); r != records.rend(); ++r) {
-        if (getBig32(r->key().first(4)) == c.removed) {
-          ASSERT_EQ(pager.removeRecord(r->key(), nullptr), kOk);
-        }
-      }
+      changeFirst(pager);
+      std::sort(removed.begin(), removed.end(),
+                [](const Record& a, const Record& b) { return compareKeys(a.key(), b.key()) > 0; });
+      readsOneByOne = oneByOne.reads;
+      for (const Record& r : removed) ASSERT_EQ(pager.removeRecord(r.key(), nullptr), kOk);
+      readsOneByOne = oneByOne.reads - readsOneByOne;
       ASSERT_EQ(pager.commit(), kOk);
     }
     EXPECT_TRUE(whole.bytes == oneByOne.bytes);
     checkStructure(whole);
     EXPECT_EQ(readBack(whole), kept);
+    // The leaves inside the table were not read.
+    if (c.count >= 3000)
+      EXPECT_LT(readsWhole, readsOneByOne / 2) << readsWhole << " against " << readsOneByOne;
   }
 }
 
