@@ -83,7 +83,6 @@ int runImport(platform::FileSystem& fs, const ImportArguments& arguments, std::i
     return kExitFailure;
   }
   const std::string_view text = input.bytes();
-  // The records' images, the tree and the encoded pages take about four times the input.
   switch (arguments.kind) {
     case ImportKind::kMessage:
       return importAs<records::MessageRecord>(fs, data::messageDeclaration(), arguments, text, out, err);
