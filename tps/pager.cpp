@@ -264,6 +264,13 @@ int Pager::nextAfter(ByteSpan key, std::optional<Record>* record) {
   return tree_.nextAfter(key, record);
 }
 
+int Pager::nextAfter(ByteSpan key, const Record** record) {
+  *record = nullptr;
+  if (const int rc = ready()) return rc;
+  if (!hasTree()) return kOk;
+  return tree_.nextAfter(key, record);
+}
+
 int Pager::previousBefore(ByteSpan key, std::optional<Record>* record) {
   record->reset();
   if (const int rc = ready()) return rc;

@@ -142,6 +142,9 @@ class Pager final : private TreePages {
   [[nodiscard]] int find(ByteSpan key, std::optional<Record>* record);
   // The first record whose key is greater than `key`. Never the empty record.
   [[nodiscard]] int nextAfter(ByteSpan key, std::optional<Record>* record);
+  // The same, without a copy: *record (null for none) stays valid until the next call on the
+  // pager.
+  [[nodiscard]] int nextAfter(ByteSpan key, const Record** record);
   // The last record whose key is less than `key`. Never the empty record.
   [[nodiscard]] int previousBefore(ByteSpan key, std::optional<Record>* record);
 

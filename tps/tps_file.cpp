@@ -282,21 +282,24 @@ int TpsFile::next() {
   if (corruptionStatus() != 0) return result(kFileSystemError);
   if (!position_) return commitPolicy(fail(kRecordNotAvailable));
   int code = result(pager_->beginAccess());
-  std::optional<Record> record;
+  // The record is read where the tree holds it, before anything else calls on the pager.
+  const Record* record = nullptr;
   if (code == kOk) code = result(pager_->nextAfter(*position_, &record));
+  if (code == kOk && record && hasPrefix(record->key(), tablePrefix(table_, kDataKind))) {
+    if (record->keyLength != kDataKeyLength || record->data().size() != buffer_.size()) {
+      pager_->endAccess();
+      return corrupt(kBadDataRecord);
+    }
+    std::copy(record->data().begin(), record->data().end(), buffer_.begin());
+    position_->assign(record->key().begin(), record->key().end());
+    currentRecord_ = getBig32(record->key().subspan(kTablePrefixLength, 4));
+    pager_->endAccess();
+    return commitPolicy(succeed());
+  }
   pager_->endAccess();
   if (code != kOk) return code;
-  if (!record || !hasPrefix(record->key(), tablePrefix(table_, kDataKind))) {
-    position_.reset();  // the sequence has ended; a new SET is needed
-    return commitPolicy(fail(kRecordNotAvailable));
-  }
-  if (record->keyLength != kDataKeyLength || record->data().size() != buffer_.size()) {
-    return corrupt(kBadDataRecord);
-  }
-  std::copy(record->data().begin(), record->data().end(), buffer_.begin());
-  position_ = Bytes(record->key().begin(), record->key().end());
-  currentRecord_ = getBig32(record->key().subspan(kTablePrefixLength, 4));
-  return commitPolicy(succeed());
+  position_.reset();  // the sequence has ended; a new SET is needed
+  return commitPolicy(fail(kRecordNotAvailable));
 }
 
 int TpsFile::records(std::uint32_t* count) {

@@ -121,16 +121,32 @@ int Tree::find(ByteSpan key, std::optional<Record>* record) {
 
 int Tree::nextAfter(ByteSpan key, std::optional<Record>* record) {
   record->reset();
+  const Record* next = nullptr;
+  if (const int rc = nextAfter(key, &next)) return rc;
+  if (next) *record = *next;
+  return kOk;
+}
+
+int Tree::nextAfter(ByteSpan key, const Record** record) {
+  *record = nullptr;
   // Answer from the leaf of the last descent while the key lies inside it: its records are
   // exactly the tree's records of that key range, and its path was checked when it was read.
+  // A walk asks for the record after the one it was given last, which is found where the path
+  // left it, without a search.
   if (!walkPath_.empty()) {
-    const Page& leaf = *walkPath_.back().page;
-    if (!leaf.records.empty() && compareKeys(leaf.records.front().key(), key) <= 0) {
-      const std::ptrdiff_t index = lastAtOrBelow(leaf, key, false) + 1;
-      if (static_cast<std::size_t>(index) < leaf.records.size()) {
-        *record = leaf.records[static_cast<std::size_t>(index)];
-        return kOk;
-      }
+    Step& step = walkPath_.back();
+    const Page& leaf = *step.page;
+    std::ptrdiff_t index = -1;
+    if (step.index >= 0 && static_cast<std::size_t>(step.index) < leaf.records.size() &&
+        compareKeys(leaf.records[static_cast<std::size_t>(step.index)].key(), key) == 0) {
+      index = step.index + 1;
+    } else if (!leaf.records.empty() && compareKeys(leaf.records.front().key(), key) <= 0) {
+      index = lastAtOrBelow(leaf, key, false) + 1;
+    }
+    if (index >= 0 && static_cast<std::size_t>(index) < leaf.records.size()) {
+      step.index = index;
+      *record = &leaf.records[static_cast<std::size_t>(index)];
+      return kOk;
     }
   }
   Path& path = walkPath_;
@@ -146,7 +162,8 @@ int Tree::nextAfter(ByteSpan key, std::optional<Record>* record) {
     const auto next = static_cast<std::size_t>(step.index + 1);
     if (next < step.page->records.size()) {
       if (step.page->level == 0) {
-        *record = step.page->records[next];
+        step.index = static_cast<std::ptrdiff_t>(next);
+        *record = &step.page->records[next];
         return kOk;
       }
       if (const int rc = stepDown(&path, next)) return failed(rc);
@@ -154,7 +171,7 @@ int Tree::nextAfter(ByteSpan key, std::optional<Record>* record) {
         if (const int rc = stepDown(&path, 0)) return failed(rc);
       }
       path.back().index = 0;
-      *record = path.back().page->records.front();
+      *record = &path.back().page->records.front();
       return kOk;
     }
     path.pop_back();

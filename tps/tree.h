@@ -70,6 +70,9 @@ class Tree {
   // The first record whose key is greater than `key`. Never the empty record. Walking asks for
   // the record after the one just returned: that is answered from the leaf of the last descent.
   [[nodiscard]] int nextAfter(ByteSpan key, std::optional<Record>* record);
+  // The same, without a copy: *record (null for none) points into the tree's pages and stays
+  // valid until the next call on the tree.
+  [[nodiscard]] int nextAfter(ByteSpan key, const Record** record);
   // The last record whose key is less than `key`. Never the empty record.
   [[nodiscard]] int previousBefore(ByteSpan key, std::optional<Record>* record);
   // Visits every page once, depth first from the root, and every leaf record in key order (the
