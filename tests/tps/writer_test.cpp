@@ -451,8 +451,9 @@ TEST(Writer, RemovingATableLeavesTheFileOfRemovingItsRecordsLastFirst) {
     checkStructure(whole);
     EXPECT_EQ(readBack(whole), kept);
     // The leaves inside the table were not read.
-    if (c.count >= 3000)
+    if (c.count >= 3000) {
       EXPECT_LT(readsWhole, readsOneByOne / 2) << readsWhole << " against " << readsOneByOne;
+    }
   }
 }
 
