@@ -2,6 +2,7 @@
 // the key builders of every record kind, and the byte-order helpers of the format.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,11 @@ Record makeRecord(ByteSpan key, ByteSpan data = {});
   }
   while (i < limit && x[i] == y[i]) ++i;
   return i;
+}
+
+// Whether `key` begins with `prefix` (a table's records: its 4-byte number first).
+[[nodiscard]] inline bool hasPrefix(ByteSpan key, ByteSpan prefix) {
+  return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
 }
 
 // Unsigned byte-wise comparison; on a common prefix the shorter key is the smaller.

@@ -21,10 +21,6 @@ std::string clipped(std::string_view name) {
   return std::string(name);
 }
 
-bool hasPrefix(ByteSpan key, ByteSpan prefix) {
-  return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
-}
-
 Pager::Locking lockingFor(LockMode mode) {
   switch (mode) {
     case LockMode::kShared:

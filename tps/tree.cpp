@@ -495,9 +495,7 @@ int Tree::climbAfterRemoval(const Path& path, const std::shared_ptr<Page>& leaf)
 int Tree::removeTable(std::uint32_t table) {
   Bytes prefix(4);
   putBig32(prefix.data(), table);
-  const auto ofTable = [&](const Record& record) {
-    return record.keyLength >= 4 && std::equal(prefix.begin(), prefix.end(), record.bytes.begin());
-  };
+  const auto ofTable = [&](const Record& record) { return hasPrefix(record.key(), prefix); };
   // Every key of the table lies below `end`: the next table's prefix, or for the last table
   // number a key longer than any record, above every key.
   Bytes end = table < 0xFFFFFFFFu ? Bytes(4) : Bytes(kMaxRecordLength + 1, 0xFF);
@@ -563,8 +561,7 @@ int Tree::removeWholeLeaf(ByteSpan prefix, bool endWasRemoved, Bytes* end, bool*
   if (i >= parent.children.size()) return kOk;
   const Record& separator = parent.records[i];
   const Record* upper = i + 1 < parent.records.size() ? &parent.records[i + 1] : step.upper;
-  const bool ofTable = separator.keyLength >= prefix.size() &&
-                       std::equal(prefix.begin(), prefix.end(), separator.bytes.begin());
+  const bool ofTable = hasPrefix(separator.key(), prefix);
   const bool belowEnd = endWasRemoved || (upper != nullptr && compareKeys(upper->key(), *end) <= 0);
   const PageNumber number = parent.children[i];
   if (!ofTable || !belowEnd || number < 0) return kOk;
@@ -573,9 +570,7 @@ int Tree::removeWholeLeaf(ByteSpan prefix, bool endWasRemoved, Bytes* end, bool*
     // A changed copy (a page moved into a freed slot, or changed in this batch) is at hand:
     // it is emptied itself, once its records are seen to be the table's.
     if (const int rc = writable(number, &leaf)) return rc;
-    const auto table = [&](const Record& r) {
-      return r.keyLength >= prefix.size() && std::equal(prefix.begin(), prefix.end(), r.bytes.begin());
-    };
+    const auto table = [&](const Record& r) { return hasPrefix(r.key(), prefix); };
     if (leaf->level != 0 || leaf->records.empty() ||
         !std::all_of(leaf->records.begin(), leaf->records.end(), table))
       return kOk;
