@@ -52,8 +52,7 @@ int encodePage(const Page& page, EncodedPage* out, EncodeBuffers* buffers) {
   const std::size_t storedSize = compressed ? head + packedSize : fullSize;
   if (storedSize > kMaxPageSize) return kEncodedTooLarge;
   const std::uint8_t* stored = compressed ? packed.data() : plain.data();
-  // The image is built in out->image, whose room is used when it has enough (a writer that
-  // encodes on other threads gives each image its room beforehand, from its own heap).
+  // The image is built in out->image, whose room is used when it has enough.
   Bytes image = std::move(out->image);
   image.clear();
   image.reserve(roundUpToBlock(storedSize));

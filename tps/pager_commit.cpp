@@ -94,22 +94,11 @@ void encodeAll(const std::vector<std::shared_ptr<Page>>& pages, std::vector<Enco
   const std::size_t count = images->size();
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts = count < kParallelEncodeFrom ? 1 : std::min(hardware, kMaxEncodeWorkers);
-  // The memory the workers fill comes from this thread's heap, where the commits before left it:
-  // a worker allocating its own would touch fresh pages of a heap of its own every commit. An
-  // image is never larger than its page's estimate rounded up to a block (encodePage refuses a
-  // page whose area passes the estimate), and twice a page's room holds the area and the
-  // compressed form of any page that a split has left (a larger one grows its buffer itself).
+  // Each worker takes the room of its images and buffers itself, from its own thread's heap, so
+  // that the page faults of fresh memory are spread over the workers too. (Taking it all on the
+  // calling thread first cost a fresh process more than the encoding: a page fault for every
+  // image's first bytes, in turn, on one thread.)
   std::vector<EncodeBuffers> buffers(parts);
-  if (parts > 1) {
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t bound = std::min<std::size_t>(pages[k]->sizeEstimate, kMaxPageSize);
-      (*images)[k].image.reserve((bound + kBlockSize - 1) / kBlockSize * kBlockSize);
-    }
-    for (EncodeBuffers& own : buffers) {
-      own.area.resize(2 * kMaxPageSize);
-      own.packed.resize(2 * kMaxPageSize);
-    }
-  }
   platform::runParts(parts, [&](std::size_t part) {
     for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k) {
       (*statuses)[k] = encodePage(*pages[k], &(*images)[k], &buffers[part]);
