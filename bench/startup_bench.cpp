@@ -6,7 +6,7 @@
 // a directory with a setup (its first window is then the About box) and, for the message table
 // figures, a VORKA.TPS of 3 or of 32767 messages written by vorka-cli import; the About box is
 // closed with its default button (a Return key sent to it) and the table's window mapping ends
-// that run's start-up figure. The table's list is read while the window is built, and its rows may
+// that run's start-up figure. The table's list is read from the About box on, and its rows may
 // be drawn after the map, so the bench then watches the window's image for 300 ms and takes the
 // time of its last change too: when the rows had been drawn. The program's peak resident size (VmHWM) is read
 // after that.

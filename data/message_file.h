@@ -62,6 +62,9 @@ class MessageFile {
   // The message file (or the file beside it, see above) := `list`. A failed save is reported with
   // a notice; the outcome names the file written or the file that failed.
   Outcome save(const std::vector<records::MessageRecord>& list);
+  // Whether the file still holds the list as loaded (see TableFile::unchangedSinceLoad): a list
+  // read ahead of its window is read again when not.
+  [[nodiscard]] bool unchangedSinceLoad() const { return table_.unchangedSinceLoad(); }
 
  private:
   TableFile table_;

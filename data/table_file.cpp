@@ -52,6 +52,12 @@ void TableFile::settle() {
   }
 }
 
+bool TableFile::unchangedSinceLoad() const {
+  if (!seen_) return false;
+  FileStamp now;
+  return readFileStamp(fs_, path_, &now) == kOk && unchangedSince(now, *seen_);
+}
+
 Outcome TableFile::save(std::span<const std::vector<std::uint8_t>> images) {
   return saveTable(fs_, name_, declaration_, images, keepReason_, &path_, &seen_, kind_, changed_);
 }

@@ -48,6 +48,10 @@ class TableFile {
   // The table := `images`, in place or beside the file (see saveTable).
   Outcome save(std::span<const std::vector<std::uint8_t>> images);
 
+  // Whether the file still holds what the last load (or save) left in it: false once another
+  // program changed it, and for a file that the load kept or whose stamp cannot be read.
+  [[nodiscard]] bool unchangedSinceLoad() const;
+
   const std::string& path() const { return path_; }
   // Whether the load found that the file must not be overwritten (see keep and settle).
   bool kept() const { return !keepReason_.empty(); }

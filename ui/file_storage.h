@@ -19,6 +19,7 @@ class FileStorage : public Storage {
   explicit FileStorage(platform::FileSystem& fs);
 
   data::Outcome loadMessages(std::vector<records::MessageRecord>* list) override;
+  bool messagesUnchangedSinceLoad() override { return messageFile_.unchangedSinceLoad(); }
   data::Outcome saveMessages(const std::vector<records::MessageRecord>& list) override;
   data::Outcome readSetup(records::SetupRecord* cfg) override;
   data::Outcome readSetupForWindow(records::SetupRecord* cfg, bool* found) override;

@@ -8,11 +8,21 @@ namespace vorka::ui {
 data::Outcome MemoryStorage::loadMessages(std::vector<records::MessageRecord>* list) {
   calls.emplace_back("loadMessages");
   if (whileLoading) whileLoading();
+  struct Ended {
+    std::atomic<int>& count;
+    ~Ended() { ++count; }
+  } ended{loadsEnded};
   list->clear();
+  changedSinceLoad = false;
   if (loadFailure.code != kOk) return loadFailure;
   if (!messageFile) messageFile.emplace();  // a missing file is created empty
   *list = *messageFile;
   return {};
+}
+
+bool MemoryStorage::messagesUnchangedSinceLoad() {
+  calls.emplace_back("messagesUnchangedSinceLoad");
+  return !changedSinceLoad;
 }
 
 data::Outcome MemoryStorage::saveMessages(const std::vector<records::MessageRecord>& list) {

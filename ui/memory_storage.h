@@ -3,6 +3,7 @@
 // and each operation can be made to fail with a chosen result.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,12 +36,18 @@ class MemoryStorage : public Storage {
   std::string saveNotice;
   // Runs at the start of loadMessages, on the thread that loads (the tests hold a load with it).
   std::function<void()> whileLoading;
+  // Set by a test that changes messageFile behind the program's back after a load; the next
+  // load clears it.
+  bool changedSinceLoad = false;
+  // The loads that have ended (a test waits for a load that runs on a thread of its own).
+  std::atomic<int> loadsEnded{0};
 
   // The operations called so far, by name ("loadMessages", "saveMessages", "readSetup",
-  // "readSetupForWindow", "writeSetup", "fillLetterTable", "generate").
+  // "readSetupForWindow", "writeSetup", "fillLetterTable", "generate", "messagesUnchangedSinceLoad").
   std::vector<std::string> calls;
 
   data::Outcome loadMessages(std::vector<records::MessageRecord>* list) override;
+  bool messagesUnchangedSinceLoad() override;
   data::Outcome saveMessages(const std::vector<records::MessageRecord>& list) override;
   data::Outcome readSetup(records::SetupRecord* cfg) override;
   data::Outcome readSetupForWindow(records::SetupRecord* cfg, bool* found) override;

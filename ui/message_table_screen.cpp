@@ -17,6 +17,7 @@
 #include "ui/about_box_screen.h"
 #include "ui/font_edit_window.h"
 #include "ui/latin1.h"
+#include "ui/message_list_load.h"
 #include "ui/notices.h"
 #include "ui/script_result.h"
 #include "ui/setup_screen.h"
@@ -137,7 +138,7 @@ MessagePreviewSource previewSource(Storage& storage, const records::SetupRecord&
 }
 
 MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Storage& storage,
-                                       records::SetupRecord& cfg)
+                                       records::SetupRecord& cfg, MessageListLoad* ahead)
     : DialogScreen(parent, {.pointSize = 8, .widthUnits = 257, .heightUnits = 124 + kFilterUnits}),
       prompter_(prompter),
       storage_(storage),
@@ -154,15 +155,19 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
   // end of the read puts it in otherwise.
   inputGate_ = new InputGate([this] { finishLoading(); }, this);
   QCoreApplication::instance()->installEventFilter(inputGate_);
-  const auto load = [this] {
-    // Room for the most the list can hold, taken at once: a long list is then not copied over as
-    // it grows, and the pages a short one leaves untouched cost no memory.
-    try {
-      loadedList_.reserve(data::kMaxMessages);
-    } catch (const std::bad_alloc&) {
-      // The list grows as it is read instead.
+  const auto load = [this, ahead] {
+    if (ahead != nullptr) {
+      loadOutcome_ = ahead->take(&loadedList_);
+    } else {
+      // Room for the most the list can hold, taken at once: a long list is then not copied over
+      // as it grows, and the pages a short one leaves untouched cost no memory.
+      try {
+        loadedList_.reserve(data::kMaxMessages);
+      } catch (const std::bad_alloc&) {
+        // The list grows as it is read instead.
+      }
+      loadOutcome_ = storage_.loadMessages(&loadedList_);
     }
-    loadOutcome_ = storage_.loadMessages(&loadedList_);
     QMetaObject::invokeMethod(this, &MessageTableScreen::finishLoading, Qt::QueuedConnection);
   };
   if (!platform::startThread(&loader_, load)) {

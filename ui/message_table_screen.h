@@ -2,8 +2,9 @@
 // message list as it opens, offers every command as a button, keeps one row selected while the
 // list is not empty, and saves the list when it has closed (through Quit or its frame).
 //
-// The list is read on a thread of its own while the window is built and shown, so that a long
-// list does not hold the window back; the rows come into the view as soon as the read ends. No
+// The list is read on a thread of its own while the window is built and shown (or, at start-up,
+// while the About box is up before it), so that a long list does not hold the window back; the
+// rows come into the view as soon as the read ends. No
 // input reaches the window before that: the first key, click or wheel turn waits for the read and
 // puts the list in, and so do the commands and the save, so nothing ever acts on (or saves) a list
 // that is still empty because its file had not been read yet.
@@ -27,6 +28,8 @@
 
 namespace vorka::ui {
 
+class MessageListLoad;
+
 // The update form's preview and font list over `storage`, laid out with the setup `cfg`: the
 // fonts are read through `storage` as the form asks, and the font files offered are those whose
 // names fit the font field. REQUIRES: `storage` outlives the form.
@@ -39,10 +42,12 @@ class MessageTableScreen : public DialogScreen {
   // The dialog units the filter strip adds below the window's own controls.
   static constexpr int kFilterUnits = 14;
 
-  // Starts loading the message list from `storage` (see above). `cfg` is the global setup
-  // record. REQUIRES: nothing else uses `storage` until the load has ended (any input and every
-  // command waits for it).
-  MessageTableScreen(QWidget* parent, Prompter& prompter, Storage& storage, records::SetupRecord& cfg);
+  // Starts loading the message list from `storage` (see above), or taking it from `ahead`, a
+  // load started before the window. `cfg` is the global setup record. REQUIRES: nothing else uses
+  // `storage` until the load has ended (any input and every command waits for it); `ahead`, when
+  // given, was started on `storage` and outlives the load.
+  MessageTableScreen(QWidget* parent, Prompter& prompter, Storage& storage, records::SetupRecord& cfg,
+                     MessageListLoad* ahead = nullptr);
 
   // Shows the window until the user quits, then saves the message list.
   void run();

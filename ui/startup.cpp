@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "records/records.h"
 #include "ui/about_box_screen.h"
+#include "ui/message_list_load.h"
 #include "ui/message_table_screen.h"
 #include "ui/notices.h"
 #include "ui/setup_screen.h"
@@ -32,12 +33,15 @@ void runProgram(Storage& storage, Prompter& prompter) {
   reportStorage(prompter, nullptr, read, QStringLiteral("Setup file not read."),
                 QStringLiteral("Setup file"));
 
+  // The message list is read while the About box is up: the table's rows are then at hand when
+  // its window opens.
+  MessageListLoad messages(storage);
   {
     AboutBoxScreen about;
     about.exec();
   }
 
-  MessageTableScreen table(nullptr, prompter, storage, cfg);
+  MessageTableScreen table(nullptr, prompter, storage, cfg, &messages);
   table.run();
 }
 

@@ -26,6 +26,9 @@ class Storage {
   // The message list from the message file, in file order. A missing file gives an empty list
   // and code 0; a file that exists but cannot be read gives an error and a notice.
   virtual data::Outcome loadMessages(std::vector<records::MessageRecord>* list) = 0;
+  // Whether the message file still holds what the last loadMessages read (no other program has
+  // saved it since).
+  virtual bool messagesUnchangedSinceLoad() = 0;
   // The message file := `list`, in list order.
   virtual data::Outcome saveMessages(const std::vector<records::MessageRecord>& list) = 0;
   // Start-up: `cfg` := the first setup record, if the file holds one (else `cfg` is unchanged).

@@ -225,10 +225,12 @@ TEST(MessageFile, AFileChangedOnDiskSinceTheLoadIsNotOverwritten) {
   MessageFile file(fs);
   std::vector<MessageRecord> list;
   ASSERT_EQ(file.load(&list).code, kOk);
+  EXPECT_TRUE(file.unchangedSinceLoad());
 
   // Another copy of the program saves three messages meanwhile.
   const tps::Bytes other = buildDataFile(data::messageDeclaration(), imagesOf(sampleMessages(3))).bytes;
   putFile(fs, kPath, other);
+  EXPECT_FALSE(file.unchangedSinceLoad());
   const Outcome saved = file.save(list);
   EXPECT_EQ(fileBytes(fs, kPath), other);
   EXPECT_EQ(saved.file, kBeside);
@@ -294,6 +296,8 @@ TEST(MessageSave, TheSecondOfTwoCopiesSavesBesideTheFileTheFirstChanged) {
   ASSERT_EQ(firstSave.code, kOk) << firstSave.notice;
   EXPECT_EQ(firstSave.file, kPath);
   EXPECT_EQ(first.save(sampleMessages(4)).file, kPath) << "its own save does not count as a change";
+  EXPECT_TRUE(first.unchangedSinceLoad());
+  EXPECT_FALSE(second.unchangedSinceLoad());
 
   const Outcome secondSave = second.save(sampleMessages(2));
   ASSERT_EQ(secondSave.code, kOk) << secondSave.notice;

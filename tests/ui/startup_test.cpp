@@ -3,12 +3,14 @@
 #include "ui/startup.h"
 
 #include <QTest>
+#include <QThread>
 
 #include "platform/errors.h"
 #include "support/modal_driver.h"
 #include "support/records_fixture.h"
 #include "support/scripted_prompter.h"
 #include "ui/memory_storage.h"
+#include "ui/message_table_screen.h"
 
 using namespace vorka;
 using namespace vorka::ui;
@@ -44,8 +46,9 @@ class StartupTest : public QObject {
     QVERIFY(storage.setupFile->front().QUAKECFGDIR == "/home/player/.local/share/vorka/scripts/");
     // Quitting at once leaves an existing, empty message file.
     QVERIFY(storage.messageFile.has_value() && storage.messageFile->empty());
-    QCOMPARE(storage.calls, (std::vector<std::string>{"readSetup", "readSetupForWindow", "writeSetup",
-                                                      "readSetup", "loadMessages", "saveMessages"}));
+    QCOMPARE(storage.calls,
+             (std::vector<std::string>{"readSetup", "readSetupForWindow", "writeSetup", "readSetup",
+                                       "loadMessages", "messagesUnchangedSinceLoad", "saveMessages"}));
   }
 
   // A cancelled first setup leaves an empty setup file: the About box and the table still follow,
@@ -71,6 +74,38 @@ class StartupTest : public QObject {
     for (std::size_t i = 0; i < messages.size(); ++i) {
       QVERIFY(testing::sameMessage((*storage.messageFile)[i], messages[i]));
     }
+  }
+
+  // The list is read while the About box is up. When another program saves the file meanwhile,
+  // the table reads it again as its window opens, and shows (and at the end saves) the new list.
+  void aListSavedByAnotherProgramWhileTheAboutBoxIsUpIsReadAgain() {
+    MemoryStorage storage;
+    storage.setupFile = std::vector<records::SetupRecord>{records::SetupRecord::setupDefaults()};
+    storage.messageFile = std::vector<records::MessageRecord>{testing::message("OLD", "1.CFG")};
+    const std::vector<records::MessageRecord> newer{testing::message("NEW", "1.CFG"),
+                                                    testing::message("TWO", "2.CFG")};
+    QStringList log;
+    testing::ScriptedPrompter prompter;
+    prompter.log = &log;
+    testing::ModalDriver driver(&log);
+    int rows = -1;
+    driver.then([&](QWidget* about) {
+      while (storage.loadsEnded == 0) QThread::msleep(1);  // the read ahead has ended
+      storage.messageFile = newer;
+      storage.changedSinceLoad = true;
+      clickButton(about, "okButton");
+    });
+    driver.then([&](QWidget* window) {
+      rows = static_cast<MessageTableScreen*>(window)->list().rowCount();
+      clickButton(window, "quitButton");
+    });
+    runProgram(storage, prompter);
+    QCOMPARE(log, (QStringList{"ABOUTBOXSCREEN", "MESSAGETABLESCREEN"}));
+    QCOMPARE(rows, 2);
+    QCOMPARE(storage.calls,
+             (std::vector<std::string>{"readSetup", "loadMessages", "messagesUnchangedSinceLoad",
+                                       "loadMessages", "saveMessages"}));
+    QVERIFY(testing::sameMessage(storage.messageFile->front(), newer.front()));
   }
 
   // A setup file that exists but cannot be opened is named with its error; it is not taken for a
