@@ -12,10 +12,15 @@
 #include "data/setup_file.h"
 #include "data/system_declarations.h"
 #include "platform/errors.h"
+#include "platform/heap_room.h"
 #include "records/records.h"
 
 namespace vorka::cli {
 namespace {
+
+// What the table's writer allocates for a record beside its image: the record's key and memory
+// block, and its place in its page.
+constexpr std::size_t kRoomPerRecord = 64;
 
 // The images of `Record` laid end to end in `images`.
 template <typename Record>
@@ -65,6 +70,10 @@ int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, cons
     err << inputName(arguments.input) << ": " << error << "; nothing was written\n";
     return kExitFailure;
   }
+  // The table is built record by record on this thread: the heap grows by about a record and its
+  // bookkeeping for each, and that room is mapped ahead while the old table is looked at and
+  // removed.
+  const platform::HeapRoom room(countOf<Record>(images.span()) * (Record::kSize + kRoomPerRecord));
   const TableImport request{arguments.file, &declaration, JsonForm<Record>::kWhat, arguments.allowEmpty};
   std::string path;
   if (importTable(fs, request, data::RecordImages(images.span(), Record::kSize), &path, err) != 0)
@@ -77,6 +86,9 @@ int importAs(platform::FileSystem& fs, const tps::Declaration& declaration, cons
 
 int runImport(platform::FileSystem& fs, const ImportArguments& arguments, std::istream& in, std::ostream& out,
               std::ostream& err) {
+  // One short run that builds a whole table at once: what it frees is kept for what it allocates
+  // next, and the table's room is made ahead (see HeapRoom).
+  platform::keepFreedHeap();
   InputBytes input;
   if (int code = takeInput(fs, arguments.input, in, &input); code != kOk) {
     err << describeFailure(inputName(arguments.input), code) << "; nothing was written\n";
