@@ -27,6 +27,18 @@ T little(const std::uint8_t* at) {
   return result;
 }
 
+// Whether one of the eight bytes of `word` needs an escape: below 0x20, 0x7F and above, '"' or
+// '\\'. Each test is exact about whether some byte has the property (it may mark the wrong byte,
+// which the caller does not ask).
+bool needsEscape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const auto hasZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHigh;
+  const std::uint64_t above = ((word + kOnes) | word) & kHigh;
+  return (below | above | hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '\\'))) != 0;
+}
+
 // Appends `bytes` as a JSON string whose characters U+0000..U+00FF are the bytes, escaped as the
 // JSON library escapes with ensure_ascii: the short escapes, and \u00xx in lower case for the
 // other bytes below 0x20 and for 0x7F..0xFF.
@@ -35,6 +47,14 @@ void appendString(std::string& out, const std::uint8_t* bytes, std::size_t size)
   out += '"';
   std::size_t plain = 0;  // start of the run of bytes that stand for themselves
   for (std::size_t i = 0; i < size; ++i) {
+    // Eight bytes at a time over text that needs no escape (most of a message text).
+    while (i + 8 <= size) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes + i, sizeof word);
+      if (needsEscape(word)) break;
+      i += 8;
+    }
+    if (i == size) break;
     const std::uint8_t b = bytes[i];
     if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') continue;
     out.append(reinterpret_cast<const char*>(bytes) + plain, i - plain);

@@ -173,6 +173,33 @@ TEST_F(DumpTest, LinesAreTheJsonLibrarysCompactFormOfTheRecord) {
   EXPECT_EQ(out.str(), object.dump(-1, ' ', /*ensure_ascii=*/true) + "\n");
 }
 
+// Texts are scanned eight bytes at a time: every byte value, at every place of a word, among
+// bytes that need no escape, is escaped as the JSON library escapes it.
+TEST_F(DumpTest, EveryByteIsEscapedWhereverItStandsInAText) {
+  constexpr std::size_t kLength = 24;
+  tps::Declaration d;
+  d.recordLength = kLength;
+  tps::testing::addField(d, tps::FieldType::kString, 0, "T:TEXT", kLength);
+  std::vector<Bytes> records;
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at < 16; ++at) {
+      Bytes record(kLength, 'a');
+      record[at + 4] = static_cast<std::uint8_t>(b);
+      records.push_back(record);
+    }
+  }
+  const std::string path = write("TEXTS.DAT", d, records);
+  ASSERT_EQ(dump(path), 0) << err.str();
+  const std::vector<std::string> got = lines(out.str());
+  ASSERT_EQ(got.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    object["T:TEXT"] = bytesToCharacters(records[i].data(), kLength);
+    ASSERT_EQ(got[i], object.dump(-1, ' ', /*ensure_ascii=*/true))
+        << "byte " << i / 16 << " at " << i % 16 + 4;
+  }
+}
+
 TEST_F(DumpTest, StoredFieldNamesAreLatin1TextLikeTheValues) {
   // A damaged or foreign file: one byte of three names in the stored definition changed to a byte
   // that is not UTF-8 on its own. Each is the character of the same code, as in a value.
