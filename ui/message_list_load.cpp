@@ -8,19 +8,21 @@
 
 namespace vorka::ui {
 
+data::Outcome loadMessageList(Storage& storage, std::vector<records::MessageRecord>* list) {
+  try {
+    list->reserve(data::kMaxMessages);
+  } catch (const std::bad_alloc&) {
+    // The list grows as it is read instead.
+  }
+  return storage.loadMessages(list);
+}
+
 MessageListLoad::MessageListLoad(Storage& storage) : storage_(storage) {
   (void)platform::startThread(&reader_, [this] { read(); });
 }
 
 void MessageListLoad::read() {
-  // Room for the most the list can hold, taken at once: a long list is then not copied over as it
-  // grows, and the pages a short one leaves untouched cost no memory.
-  try {
-    list_.reserve(data::kMaxMessages);
-  } catch (const std::bad_alloc&) {
-    // The list grows as it is read instead.
-  }
-  outcome_ = storage_.loadMessages(&list_);
+  outcome_ = loadMessageList(storage_, &list_);
   read_ = true;
 }
 

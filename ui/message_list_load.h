@@ -12,6 +12,11 @@
 
 namespace vorka::ui {
 
+// The message list from `storage` into *list, in room for the most the list can hold, taken at
+// once: a long list is then not copied over as it grows, and the pages a short one leaves
+// untouched cost no memory.
+data::Outcome loadMessageList(Storage& storage, std::vector<records::MessageRecord>* list);
+
 class MessageListLoad {
  public:
   // Starts reading the message list from `storage`, on a thread of its own; without a thread to

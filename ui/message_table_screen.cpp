@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <functional>
-#include <new>
 #include <utility>
 
 #include "data/message_file.h"
@@ -156,18 +155,7 @@ MessageTableScreen::MessageTableScreen(QWidget* parent, Prompter& prompter, Stor
   inputGate_ = new InputGate([this] { finishLoading(); }, this);
   QCoreApplication::instance()->installEventFilter(inputGate_);
   const auto load = [this, ahead] {
-    if (ahead != nullptr) {
-      loadOutcome_ = ahead->take(&loadedList_);
-    } else {
-      // Room for the most the list can hold, taken at once: a long list is then not copied over
-      // as it grows, and the pages a short one leaves untouched cost no memory.
-      try {
-        loadedList_.reserve(data::kMaxMessages);
-      } catch (const std::bad_alloc&) {
-        // The list grows as it is read instead.
-      }
-      loadOutcome_ = storage_.loadMessages(&loadedList_);
-    }
+    loadOutcome_ = ahead != nullptr ? ahead->take(&loadedList_) : loadMessageList(storage_, &loadedList_);
     QMetaObject::invokeMethod(this, &MessageTableScreen::finishLoading, Qt::QueuedConnection);
   };
   if (!platform::startThread(&loader_, load)) {
