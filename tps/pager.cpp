@@ -259,9 +259,10 @@ int Pager::find(ByteSpan key, std::optional<Record>* record) {
 
 int Pager::nextAfter(ByteSpan key, std::optional<Record>* record) {
   record->reset();
-  if (const int rc = ready()) return rc;
-  if (!hasTree()) return kOk;
-  return tree_.nextAfter(key, record);
+  const Record* next = nullptr;
+  const int rc = nextAfter(key, &next);
+  if (next) *record = *next;
+  return rc;
 }
 
 int Pager::nextAfter(ByteSpan key, const Record** record) {

@@ -281,19 +281,18 @@ int TpsFile::next() {
   // The record is read where the tree holds it, before anything else calls on the pager.
   const Record* record = nullptr;
   if (code == kOk) code = result(pager_->nextAfter(*position_, &record));
-  if (code == kOk && record && hasPrefix(record->key(), tablePrefix(table_, kDataKind))) {
-    if (record->keyLength != kDataKeyLength || record->data().size() != buffer_.size()) {
-      pager_->endAccess();
-      return corrupt(kBadDataRecord);
-    }
+  const bool ofTable = code == kOk && record && hasPrefix(record->key(), tablePrefix(table_, kDataKind));
+  const bool sound =
+      ofTable && record->keyLength == kDataKeyLength && record->data().size() == buffer_.size();
+  if (sound) {
     std::copy(record->data().begin(), record->data().end(), buffer_.begin());
     position_->assign(record->key().begin(), record->key().end());
     currentRecord_ = getBig32(record->key().subspan(kTablePrefixLength, 4));
-    pager_->endAccess();
-    return commitPolicy(succeed());
   }
   pager_->endAccess();
   if (code != kOk) return code;
+  if (sound) return commitPolicy(succeed());
+  if (ofTable) return corrupt(kBadDataRecord);
   position_.reset();  // the sequence has ended; a new SET is needed
   return commitPolicy(fail(kRecordNotAvailable));
 }

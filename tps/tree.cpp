@@ -119,14 +119,6 @@ int Tree::find(ByteSpan key, std::optional<Record>* record) {
   return kOk;
 }
 
-int Tree::nextAfter(ByteSpan key, std::optional<Record>* record) {
-  record->reset();
-  const Record* next = nullptr;
-  if (const int rc = nextAfter(key, &next)) return rc;
-  if (next) *record = *next;
-  return kOk;
-}
-
 int Tree::nextAfter(ByteSpan key, const Record** record) {
   *record = nullptr;
   // Answer from the leaf of the last descent while the key lies inside it: its records are

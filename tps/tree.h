@@ -67,11 +67,10 @@ class Tree {
 
   // The record whose key equals `key`.
   [[nodiscard]] int find(ByteSpan key, std::optional<Record>* record);
-  // The first record whose key is greater than `key`. Never the empty record. Walking asks for
-  // the record after the one just returned: that is answered from the leaf of the last descent.
-  [[nodiscard]] int nextAfter(ByteSpan key, std::optional<Record>* record);
-  // The same, without a copy: *record (null for none) points into the tree's pages and stays
-  // valid until the next call on the tree.
+  // The first record whose key is greater than `key` (null for none), never the empty record:
+  // *record points into the tree's pages and stays valid until the next call on the tree.
+  // Walking asks for the record after the one just returned: that is answered from the leaf of
+  // the last descent.
   [[nodiscard]] int nextAfter(ByteSpan key, const Record** record);
   // The last record whose key is less than `key`. Never the empty record.
   [[nodiscard]] int previousBefore(ByteSpan key, std::optional<Record>* record);
